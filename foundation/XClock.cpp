@@ -1,14 +1,16 @@
 #include "XClock.h"
 
+#include <chrono>
 #include <ctime>
 
 XClock::Reading (*XClock::Now)() = XClock::SystemNow;
 
 XClock::Reading XClock::SystemNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    using namespace std::chrono;
+    int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    time_t seconds = static_cast<time_t>(ms / 1000);
     tm local{};
-    localtime_r(&now.tv_sec, &local);
+    localtime_r(&seconds, &local);
     Reading r;
     r.year = local.tm_year + 1900;
     r.month = local.tm_mon + 1;
@@ -16,6 +18,6 @@ XClock::Reading XClock::SystemNow() {
     r.hour = local.tm_hour;
     r.minute = local.tm_min;
     r.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-    r.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    r.millisecond = static_cast<int>(ms % 1000);
     return r;
 }

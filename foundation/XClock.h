@@ -21,6 +21,6 @@ public:
 
     // The replaceable clock; XClock::SystemNow unless a test changed it.
     static Reading (*Now)();
-    // The machine's local time (clock_gettime and localtime_r).
+    // The machine's local time (system clock and localtime_r).
     static Reading SystemNow();
 };
