@@ -1,0 +1,5 @@
+#include "DataAccessBase.h"
+
+DataAccessBase::DataAccessBase() = default;
+
+DataAccessBase::~DataAccessBase() = default;

@@ -1,0 +1,5 @@
+#include "BridgeTaskBase.h"
+
+BridgeTaskBase::BridgeTaskBase() = default;
+
+BridgeTaskBase::~BridgeTaskBase() = default;

@@ -1,0 +1,5 @@
+#include "GRXWriter.h"
+
+GRXWriter::GRXWriter() = default;
+
+GRXWriter::~GRXWriter() = default;
