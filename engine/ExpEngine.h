@@ -5,8 +5,9 @@
 
 #include "ODBCExpEngineBase.h"
 
+class CodeDescription;
+class StringPair;
 class XString;
-class XVector;
 
 class ExpEngine : public ODBCExpEngineBase
 {
@@ -19,12 +20,10 @@ public:
     bool ValidateConnection(const XString& dsn, const XString& user, const XString& pwd);
     bool ValidateDistrictAndSchoolNum(const XString& dsn, const XString& user, const XString& pwd,
                                       const XString& district, const XString& school);
-    // list: an XVector of CodeDescription records.
-    bool LoadSchoolDistrictList(XVector& list, const XString& dsn, const XString& user, const XString& pwd);
-    bool LoadSchoolList(XVector& list, const XString& dsn, const XString& user, const XString& pwd,
+    bool LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user, const XString& pwd);
+    bool LoadSchoolList(XVector<CodeDescription>& list, const XString& dsn, const XString& user, const XString& pwd,
                         const XString& district);
-    // list: an XVector of StringPair records.
-    bool LoadBridgeList(XVector& list, const XString& paramKey, ParamMap params);
+    bool LoadBridgeList(XVector<StringPair>& list, const XString& paramKey, ParamMap params);
 
 private:
     bool notAvailable(const char* method);
