@@ -135,6 +135,17 @@ TEST_F(SqliteTest, ANewDatabaseReservesFourBytesPerPage) {
     EXPECT_EQ(ReadAll(Path("plain.db"))[20], 0);
 }
 
+TEST_F(SqliteTest, ThePathIsAWindows1252PathFoundWithoutRegardToCase) {
+    std::filesystem::create_directories(Path("attendance"));
+    {
+        sqlite::Database db;
+        db.Open(Path("Attendance/caf\xE9.db").c_str(), kOpenFlags);
+        db.Execute("CREATE TABLE t (a TEXT)");
+    }
+    EXPECT_TRUE(std::filesystem::exists(Path("attendance/caf\xC3\xA9.db")));
+    EXPECT_FALSE(std::filesystem::exists(Path("Attendance")));
+}
+
 TEST_F(SqliteTest, AFailingKeyCallFailsTheOpenAndLeavesItOpen) {
     sqlite::KeyFunction previous =
         sqlite::SetKeyFunction([](sqlite3*, const void*, int) { return SQLITE_NOTADB; });
