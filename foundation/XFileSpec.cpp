@@ -20,17 +20,6 @@ bool Present(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool SameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
-        char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
-        if (x != y) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
-
 // The entry of folder whose name equals name without regard to ASCII case (the
 // first by byte order when several do); empty when there is none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
@@ -40,7 +29,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
         return found;
     }
     while (struct dirent* item = readdir(dir)) {
-        if (SameIgnoringCase(item->d_name, name.c_str()) && (found.empty() || item->d_name < found)) {
+        if (XStrICmp(item->d_name, name.c_str()) == 0 && (found.empty() || item->d_name < found)) {
             found = item->d_name;
         }
     }

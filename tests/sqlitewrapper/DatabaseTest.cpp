@@ -11,29 +11,12 @@
 #include <typeinfo>
 
 #include "database.h"
+#include "foundation/FileTestSupport.h"
 
 namespace {
 
 // A temporary folder for database files, removed with the test.
-class SqliteTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kbsqlXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = std::string(pattern) + "/";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::string Path(const char* name) const { return root_ + name; }
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::string root_;
-};
+class SqliteTest : public TempFolderTest {};
 
 const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
