@@ -1,5 +1,7 @@
 // SchoolConfig.xml: the fourteen settings written, read back whole and read
 // one at a time.
+#include <sys/stat.h>
+
 #include "SchoolConfigSetting.h"
 #include "SchoolConfigXml.h"
 #include "WriterTestSupport.h"
@@ -58,6 +60,16 @@ TEST_F(SchoolConfigTest, WritesOnlyTheSettingsHeld) {
     EXPECT_EQ("<SchoolConfig>\r\n<OverlapInDays OverlapValue=\"\"/>\r\n<SIS SISValue=\"Korvath\"/>\r\n"
               "</SchoolConfig>\r\n",
               ReadBytes(ConfigPath()));
+}
+
+TEST_F(SchoolConfigTest, AFailedWriteKeepsTheRecordedFile) {
+    WriteConfig("<LastDistrict LastDistrictValue=\"042\"/>\r\n");
+    const std::string recorded = ReadBytes(ConfigPath());
+    ASSERT_EQ(0, mkdir((ConfigPath() + ".tmp").c_str(), 0755));  // the new file cannot be made
+    PutSchoolConfigSetting(&settings, MakeLastDistrictSetting("043"));
+
+    EXPECT_THROW(WriteSchoolConfigXml(FolderSpec(), &settings), XException);
+    EXPECT_EQ(recorded, ReadBytes(ConfigPath()));
 }
 
 TEST_F(SchoolConfigTest, RepeatedAndForeignElements) {
