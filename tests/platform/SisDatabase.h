@@ -1,0 +1,26 @@
+// A throw-away SIS for the ADO tests: an SQLite database made by the sample
+// script from the schema and data below, with its own odbcinst.ini and odbc.ini
+// (data source "TestSIS"), reached through the real driver manager and the
+// real SQLite ODBC driver. One per test program run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ado/Connection.h"
+
+class SisDatabase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+  // An open connection to TestSIS.
+  static std::shared_ptr<ado::Connection> Connect();
+
+  static std::string folder_;
+};
+
+// UTF-16 as UTF-8, for readable failure messages.
+std::string Utf8(const std::u16string& text);
