@@ -54,10 +54,13 @@ CREATE VIEW syscolumns AS
 SQL
 } | sqlite3 -bail "$db"
 
+# DontDLClose keeps the driver loaded once used, so that a sanitizer build can
+# still name it in a leak report.
 cat >"$out/odbcinst.ini" <<INI
 [SQLite3]
 Description=SQLite3 ODBC Driver
 Driver=$driver
+DontDLClose=1
 INI
 
 # NoCreat: a wrong path fails instead of creating an empty database.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <dlfcn.h>
 #include <strings.h>
 
 #include "ado/AdoError.h"
@@ -64,6 +65,16 @@ bool UsesSqliteDriver(SQLHENV env, const std::vector<std::pair<std::string, std:
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The Debian SQLite ODBC driver leaves what it allocates while reading its
+// data-source settings (through libodbcinst) unfreed after the disconnect. Not
+// ours to free: kept out of the leak report, so that the sanitizer build still
+// reports our own. libodbcinst is pinned in memory, because once the driver
+// manager unloads it the report could no longer name it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libodbcinst.so\nleak:libsqlite3odbc.so\n"; }
+static void* const kPinnedOdbcinst = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+#endif
+
 std::shared_ptr<Connection> Connection::Create() { return std::make_shared<Connection>(Key{}); }
 
 Connection::Connection(Key) {}
@@ -103,7 +114,7 @@ void Connection::Open(const std::u16string& connectionString, const std::u16stri
   std::string odbc;
   if (!ConnectionString::ToOdbc(text, odbc))
     throw ComError(DB_E_BADINITSTRING, kSource,
-                   u"Format of the initialization string does not conform to the OLE DB specification.");
+                   u"The connection string is not well formed.");
 
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-std::string SisDatabase::folder_;
-
 namespace {
 
 // Dates as text: 'YYYY-MM-DD' at midnight, with the time otherwise. Row 2 of
@@ -28,23 +26,31 @@ INSERT INTO big
   SELECT group_concat(printf('%05dé', i), ''), randomblob(20000) FROM c;
 )SQL";
 
+class SisEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/ado-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::ofstream(folder_ + "/schema.sql") << kSchema;
+    const std::string command = std::string("bash '") + KORVATH_SOURCE_DIR + "/samples/make-sis.sh' '" + folder_ +
+                                "/schema.sql' '" + folder_ + "' TestSIS >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("ODBCSYSINI", folder_.c_str(), 1);
+    setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::string folder_;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SisEnvironment);
+
 }  // namespace
-
-void SisDatabase::SetUpTestSuite() {
-  char pattern[] = "/tmp/ado-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder_ = pattern;
-  std::ofstream(folder_ + "/schema.sql") << kSchema;
-  const std::string command = std::string("bash '") + KORVATH_SOURCE_DIR + "/samples/make-sis.sh' '" + folder_ +
-                              "/schema.sql' '" + folder_ + "' TestSIS >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  setenv("ODBCSYSINI", folder_.c_str(), 1);
-  setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
-}
-
-void SisDatabase::TearDownTestSuite() {
-  if (!folder_.empty()) std::filesystem::remove_all(folder_);
-}
 
 std::shared_ptr<ado::Connection> SisDatabase::Connect() {
   auto connection = ado::Connection::Create();

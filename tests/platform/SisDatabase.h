@@ -1,7 +1,8 @@
 // A throw-away SIS for the ADO tests: an SQLite database made by the sample
 // script from the schema and data below, with its own odbcinst.ini and odbc.ini
 // (data source "TestSIS"), reached through the real driver manager and the
-// real SQLite ODBC driver. One per test program run.
+// real SQLite ODBC driver. One per test program run (the driver manager keeps
+// what it read of the ini files for the life of the process).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +14,8 @@
 
 class SisDatabase : public ::testing::Test {
  protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-
   // An open connection to TestSIS.
   static std::shared_ptr<ado::Connection> Connect();
-
-  static std::string folder_;
 };
 
 // UTF-16 as UTF-8, for readable failure messages.
