@@ -106,14 +106,6 @@ bool ReadLong(SQLHSTMT stmt, SQLUSMALLINT col, bool binary, std::string& data, b
   }
 }
 
-template <typename T>
-bool ReadFixed(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, T& value, bool& isNull) {
-  SQLLEN indicator = 0;
-  const SQLRETURN rc = SQLGetData(stmt, col, cType, &value, sizeof value, &indicator);
-  isNull = indicator == SQL_NULL_DATA;
-  return SQL_SUCCEEDED(rc);
-}
-
 Cell Valued(Variant value, int32_t actualSize) {
   Cell cell;
   cell.value = std::move(value);
@@ -131,10 +123,18 @@ Cell DateCell(int year, int month, int day, int hour, int minute, int second, ui
   return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's value is not a valid date and time.");
 }
 
+// Reads a fixed-size value as C type `cType` into a T and makes its cell.
+template <typename T, typename Make>
+Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& connection, Make make) {
+  T value{};
+  SQLLEN indicator = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(stmt, col, cType, &value, sizeof value, &indicator)))
+    return FailedRead(stmt, connection);
+  if (indicator == SQL_NULL_DATA) return Valued(Variant::Null(), 0);
+  return make(value);
+}
+
 Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
-  bool isNull = false;
-  bool ok = true;
-  Cell cell;
   switch (static_cast<Kind>(column.kind)) {
     case kText:
     case kBinary:
@@ -159,89 +159,50 @@ Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection&
         return Failed(adFieldDataOverflow, DB_E_DATAOVERFLOW, u"The decimal value does not fit a DECIMAL.");
       return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's decimal value is not a number.");
     }
-    case kUI1: {
-      SQLCHAR v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_UTINYINT, v, isNull);
-      cell = Valued(Variant::UI1(v), 1);
-      break;
-    }
-    case kI2: {
-      SQLSMALLINT v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_SSHORT, v, isNull);
-      cell = Valued(Variant::I2(v), 2);
-      break;
-    }
-    case kUI2: {
-      SQLUSMALLINT v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_USHORT, v, isNull);
-      cell = Valued(Variant::UI2(v), 2);
-      break;
-    }
-    case kI4: {
-      SQLINTEGER v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_SLONG, v, isNull);
-      cell = Valued(Variant::I4(v), 4);
-      break;
-    }
-    case kUI4: {
-      SQLUINTEGER v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_ULONG, v, isNull);
-      cell = Valued(Variant::UI4(v), 4);
-      break;
-    }
-    case kI8: {
-      SQLBIGINT v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_SBIGINT, v, isNull);
-      cell = Valued(Variant::I8(v), 8);
-      break;
-    }
-    case kUI8: {
-      SQLUBIGINT v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_UBIGINT, v, isNull);
-      cell = Valued(Variant::UI8(v), 8);
-      break;
-    }
-    case kR4: {
-      SQLREAL v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_FLOAT, v, isNull);
-      cell = Valued(Variant::R4(v), 4);
-      break;
-    }
-    case kR8: {
-      SQLDOUBLE v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_DOUBLE, v, isNull);
-      cell = Valued(Variant::R8(v), 8);
-      break;
-    }
-    case kBit: {
-      SQLCHAR v = 0;
-      ok = ReadFixed(stmt, col, SQL_C_BIT, v, isNull);
-      cell = Valued(Variant::Bool(v != 0), 2);
-      break;
-    }
-    case kDate: {
-      SQL_DATE_STRUCT v{};
-      ok = ReadFixed(stmt, col, SQL_C_TYPE_DATE, v, isNull);
-      if (ok && !isNull) cell = DateCell(v.year, v.month, v.day, 0, 0, 0, 0);
-      break;
-    }
-    case kTime: {
-      SQL_TIME_STRUCT v{};
-      ok = ReadFixed(stmt, col, SQL_C_TYPE_TIME, v, isNull);
+    case kUI1:
+      return ReadValue<SQLCHAR>(stmt, col, SQL_C_UTINYINT, connection, [](SQLCHAR v) { return Valued(Variant::UI1(v), 1); });
+    case kI2:
+      return ReadValue<SQLSMALLINT>(stmt, col, SQL_C_SSHORT, connection,
+                                    [](SQLSMALLINT v) { return Valued(Variant::I2(v), 2); });
+    case kUI2:
+      return ReadValue<SQLUSMALLINT>(stmt, col, SQL_C_USHORT, connection,
+                                     [](SQLUSMALLINT v) { return Valued(Variant::UI2(v), 2); });
+    case kI4:
+      return ReadValue<SQLINTEGER>(stmt, col, SQL_C_SLONG, connection,
+                                   [](SQLINTEGER v) { return Valued(Variant::I4(v), 4); });
+    case kUI4:
+      return ReadValue<SQLUINTEGER>(stmt, col, SQL_C_ULONG, connection,
+                                    [](SQLUINTEGER v) { return Valued(Variant::UI4(v), 4); });
+    case kI8:
+      return ReadValue<SQLBIGINT>(stmt, col, SQL_C_SBIGINT, connection,
+                                  [](SQLBIGINT v) { return Valued(Variant::I8(v), 8); });
+    case kUI8:
+      return ReadValue<SQLUBIGINT>(stmt, col, SQL_C_UBIGINT, connection,
+                                   [](SQLUBIGINT v) { return Valued(Variant::UI8(v), 8); });
+    case kR4:
+      return ReadValue<SQLREAL>(stmt, col, SQL_C_FLOAT, connection, [](SQLREAL v) { return Valued(Variant::R4(v), 4); });
+    case kR8:
+      return ReadValue<SQLDOUBLE>(stmt, col, SQL_C_DOUBLE, connection,
+                                  [](SQLDOUBLE v) { return Valued(Variant::R8(v), 8); });
+    case kBit:
+      return ReadValue<SQLCHAR>(stmt, col, SQL_C_BIT, connection, [](SQLCHAR v) { return Valued(Variant::Bool(v != 0), 2); });
+    case kDate:
+      return ReadValue<SQL_DATE_STRUCT>(stmt, col, SQL_C_TYPE_DATE, connection, [](const SQL_DATE_STRUCT& v) {
+        return DateCell(v.year, v.month, v.day, 0, 0, 0, 0);
+      });
+    case kTime:
       // A time of day is an OLE date on day 0, 1899-12-30.
-      if (ok && !isNull) cell = DateCell(1899, 12, 30, v.hour, v.minute, v.second, 0);
-      break;
-    }
-    case kTimestamp: {
-      SQL_TIMESTAMP_STRUCT v{};
-      ok = ReadFixed(stmt, col, SQL_C_TYPE_TIMESTAMP, v, isNull);
-      if (ok && !isNull) cell = DateCell(v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction);
-      break;
-    }
+      return ReadValue<SQL_TIME_STRUCT>(stmt, col, SQL_C_TYPE_TIME, connection, [](const SQL_TIME_STRUCT& v) {
+        return DateCell(1899, 12, 30, v.hour, v.minute, v.second, 0);
+      });
+    case kTimestamp:
+      return ReadValue<SQL_TIMESTAMP_STRUCT>(stmt, col, SQL_C_TYPE_TIMESTAMP, connection,
+                                             [](const SQL_TIMESTAMP_STRUCT& v) {
+                                               return DateCell(v.year, v.month, v.day, v.hour, v.minute, v.second,
+                                                               v.fraction);
+                                             });
   }
-  if (!ok) return FailedRead(stmt, connection);
-  if (isNull) return Valued(Variant::Null(), 0);
-  return cell;
+  return Valued(Variant(), 0);
 }
 
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {

@@ -14,17 +14,6 @@ namespace {
 
 class AdoConnection : public SisDatabase {};
 
-// The failure a call raises, or S_OK.
-template <typename Call>
-HRESULT Raised(Call call) {
-  try {
-    call();
-  } catch (const ComError& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
-
 int32_t CountRows(const std::shared_ptr<Connection>& connection, const std::u16string& sql) {
   auto recordset = Recordset::Create();
   recordset->PutCursorLocation(adUseClient);

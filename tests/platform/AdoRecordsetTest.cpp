@@ -50,16 +50,6 @@ class AdoRecordset : public SisDatabase {
   std::shared_ptr<Connection> connection_;
 };
 
-template <typename Call>
-HRESULT Raised(Call call) {
-  try {
-    call();
-  } catch (const ComError& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
-
 }  // namespace
 
 TEST_F(AdoRecordset, StaticAndForwardOnlyCursorsWalkTheSameRows) {

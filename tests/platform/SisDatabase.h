@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 
 class SisDatabase : public ::testing::Test {
@@ -20,3 +21,14 @@ class SisDatabase : public ::testing::Test {
 
 // UTF-16 as UTF-8, for readable failure messages.
 std::string Utf8(const std::u16string& text);
+
+// The HRESULT that a call raises, or S_OK.
+template <typename Call>
+ado::HRESULT Raised(Call call) {
+  try {
+    call();
+  } catch (const ado::ComError& e) {
+    return e.Error();
+  }
+  return ado::S_OK;
+}
