@@ -113,8 +113,7 @@ void Connection::Open(const std::u16string& connectionString, const std::u16stri
   if (!password.empty()) text += u";Password=" + ConnectionString::Quote(password);
   std::string odbc;
   if (!ConnectionString::ToOdbc(text, odbc))
-    throw ComError(DB_E_BADINITSTRING, kSource,
-                   u"The connection string is not well formed.");
+    throw ComError(DB_E_BADINITSTRING, kSource, u"The connection string is not well formed.");
 
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -125,8 +124,8 @@ void Connection::Open(const std::u16string& connectionString, const std::u16stri
     throw ComError(E_OUTOFMEMORY, kSource, u"The ODBC driver manager could not allocate a connection.");
   }
   env_ = env;
-  // That driver splits its connection string at every ";", braces or not, so
-  // there a value holding one could add a keyword: it is refused instead.
+  // The SQLite ODBC driver splits its connection string at every ";", braces or
+  // not, so there a value holding one could add a keyword: it is refused instead.
   std::vector<std::pair<std::string, std::string>> pairs;
   ConnectionString::Parse(text, pairs);
   const bool hasSemicolon =
@@ -146,9 +145,8 @@ void Connection::Open(const std::u16string& connectionString, const std::u16stri
     SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
   // No buffer for the completed string: it may hold the password.
-  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&odbc[0]),
-                                        static_cast<SQLSMALLINT>(odbc.size()), nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT);
+  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&odbc[0]), SQL_NTS, nullptr, 0,
+                                        nullptr, SQL_DRIVER_NOPROMPT);
   std::fill(odbc.begin(), odbc.end(), '\0');
   if (!SQL_SUCCEEDED(rc)) {
     std::vector<Error> errors = OdbcDiagnostics::Read(SQL_HANDLE_DBC, dbc);
