@@ -124,6 +124,28 @@ TEST_F(WriteTableTest, AFailingValueFailsTheRunAndKeepsTheOldTable) {
     EXPECT_FALSE(FileExists(PathOf("Students.grt.tmp")));
 }
 
+TEST_F(WriteTableTest, AFileThatCannotBeClosedAfterAFailureKeepsTheReasonOfTheFailure) {
+    // The update file sits on a full device: closing it after the failing value
+    // fails as well, but the run must still learn why the row failed.
+    XTextFile update('\t', "", "");
+    update.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    source.SetUpdateFile(&update);
+    source.updateMode = true;
+    DeclareStudents();
+    source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
+    source.FailConverterAt(0);
+
+    try {
+        source.WriteTable(nullptr, "");
+        FAIL() << "no exception";
+    } catch (XException& e) {
+        EXPECT_STREQ("Failed with error [bad value] while writing file [Students.grt] with query: SELECT * FROM memory",
+                     e.what());
+    }
+    EXPECT_TRUE(source.Logged("8|Error writing line= 1|"));
+    EXPECT_FALSE(update.IsOpen());
+}
+
 TEST_F(WriteTableTest, UpdateModeWritesHeaderRowsAndTerminatorIntoTheOpenUpdateFile) {
     XTextFile update('\t', "", "");
     XFileSpec path(PathOf("Update.GRU").c_str());
