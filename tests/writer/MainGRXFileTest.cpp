@@ -1,4 +1,5 @@
 // The main import file: banner, pragmas, custom fields and header blocks.
+#include "CustomFieldType.h"
 #include "ExpEngine.h"
 #include "MemorySource.h"
 #include "WriterTestSupport.h"
@@ -54,14 +55,14 @@ TEST_F(MainGRXFileTest, WritesBannerPragmasCustomFieldsAndHeaderBlocks) {
     source.StartImport();
     source.BeginTable("Student Demographics", "Students.grt", false);
     source.AddField("StdKey");
-    source.AddField("StdLastName", "Birthplace", "Birthplace", "#custombasicfield", "noformat");
-    source.AddField(nullptr, "Say", "Say \"Hi\"", "#custombasicfield", "noformat");
+    source.AddField("StdLastName", "Birthplace", "Birthplace", CustomFieldType::kBasic, CustomFieldFormat::kNone);
+    source.AddField(nullptr, "Say", "Say \"Hi\"", CustomFieldType::kBasic, CustomFieldFormat::kNone);
     source.EndTable();
     source.BeginTable("Lookup Codes", "Codes.grt", false);  // hidden columns only: no block
     source.EndTable();
     source.BeginTable("Staff Demographics", "Staff.grt", false);
-    source.AddField("StfKey", "Birthplace", "Place of birth", "#customcomfield", "phone");
-    source.AddField(nullptr, "birthplace", "Birth place", "#customcomfield", "email");
+    source.AddField("StfKey", "Birthplace", "Place of birth", CustomFieldType::kContact, CustomFieldFormat::kPhone);
+    source.AddField(nullptr, "birthplace", "Birth place", CustomFieldType::kContact, CustomFieldFormat::kEmail);
     source.EndTable();
     XClock::Now = Finish;
 
