@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "XCodePage.h"
 #include "XException.h"
 #include "XString.h"
 
 namespace {
 
-std::string SystemPath(const XFileSpec& spec) { return XCodePage::WinToUtf8(spec.GetPath()); }
+// As the file layer names files: a file that is there in other letter case is
+// the one replaced, as opening it for writing would have emptied it.
+std::string SystemPath(const XFileSpec& spec) { return XFileSpec::SystemPath(spec.GetPath()); }
 
 }  // namespace
 

@@ -73,6 +73,17 @@ TEST_F(WriteTableTest, TablesWithoutWrittenRows) {
     }
 }
 
+TEST_F(WriteTableTest, ATableFileInOtherLetterCaseIsTheOneReplaced) {
+    WriteBytes(PathOf("STUDENTS.GRT"), "last run\r\n");
+    DeclareStudents();
+    source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
+
+    EXPECT_EQ(1, source.WriteTable(nullptr, ""));
+
+    EXPECT_EQ("Smith\tY\tAnn\r\ne1\r\n", ReadBytes(PathOf("STUDENTS.GRT")));
+    EXPECT_FALSE(FileExists(PathOf("Students.grt")));
+}
+
 TEST_F(WriteTableTest, TabsAndLineBreaksInsideValuesBecomeBlanks) {
     source.BeginTable("Contacts", "StudentCon.grt", false);
     source.AddSourceColumn(0, "ConName");
