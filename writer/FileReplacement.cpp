@@ -10,7 +10,7 @@ namespace {
 
 // As the file layer names files: a file that is there in other letter case is
 // the one replaced, as opening it for writing would have emptied it.
-std::string SystemPath(const XFileSpec& spec) { return XFileSpec::SystemPath(spec.GetPath()); }
+std::string SystemPath(const XFileSpec& file) { return XFileSpec::SystemPath(file.GetPath()); }
 
 }  // namespace
 
