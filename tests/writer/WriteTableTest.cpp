@@ -31,6 +31,22 @@ protected:
         source.filterColumn = 4;
     }
 
+    // WriteTable fails with text (code 0) and logs loggedLine on the way.
+    void ExpectFailure(const std::string& text, const std::string& loggedLine) {
+        try {
+            source.WriteTable(nullptr, "");
+            FAIL() << "no exception";
+        } catch (XException& e) {
+            EXPECT_EQ(text, e.what());
+            EXPECT_EQ(0u, e.Code());
+        }
+        EXPECT_TRUE(source.Logged(loggedLine)) << loggedLine;
+    }
+    void ExpectValueFailure(const std::string& loggedLine) {
+        ExpectFailure("Failed with error [bad value] while writing file [Students.grt] with query: SELECT * FROM memory",
+                      loggedLine);
+    }
+
     RowFilter NotSkipped() const { return static_cast<RowFilter>(&MemorySource::NotSkipped); }
 
     MemorySource source;
@@ -103,15 +119,9 @@ TEST_F(WriteTableTest, AQueryThatCannotBeOpenedFailsTheRunAndKeepsTheOldTable) {
     source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
     source.FailOpen(true);
 
-    try {
-        source.WriteTable(nullptr, "");
-        FAIL() << "no exception";
-    } catch (XException& e) {
-        EXPECT_STREQ("Could not open the query of table [Student Demographics], so its file [Students.grt] "
-                     "was not written.",
-                     e.what());
-        EXPECT_TRUE(source.Logged(std::string("2|") + e.what() + "|"));
-    }
+    const std::string text =
+        "Could not open the query of table [Student Demographics], so its file [Students.grt] was not written.";
+    ExpectFailure(text, "2|" + text + "|");
     EXPECT_EQ("last run\r\n", ReadBytes(PathOf("Students.grt")));
     EXPECT_FALSE(FileExists(PathOf("Students.grt.tmp")));
 }
@@ -122,15 +132,7 @@ TEST_F(WriteTableTest, AFailingValueFailsTheRunAndKeepsTheOldTable) {
     source.SetRows({{"1", "Smith", "Ann", "e1", ""}, {"2", "Jones", "Bo", "e2", ""}});
     source.FailConverterAt(1);
 
-    try {
-        source.WriteTable(nullptr, "");
-        FAIL() << "no exception";
-    } catch (XException& e) {
-        EXPECT_STREQ("Failed with error [bad value] while writing file [Students.grt] with query: SELECT * FROM memory",
-                     e.what());
-        EXPECT_EQ(0u, e.Code());
-    }
-    EXPECT_TRUE(source.Logged("8|Error writing line= 2|"));
+    ExpectValueFailure("8|Error writing line= 2|");
     EXPECT_EQ("last run\r\n", ReadBytes(PathOf("Students.grt")));
     EXPECT_FALSE(FileExists(PathOf("Students.grt.tmp")));
 }
@@ -146,14 +148,7 @@ TEST_F(WriteTableTest, AFileThatCannotBeClosedAfterAFailureKeepsTheReasonOfTheFa
     source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
     source.FailConverterAt(0);
 
-    try {
-        source.WriteTable(nullptr, "");
-        FAIL() << "no exception";
-    } catch (XException& e) {
-        EXPECT_STREQ("Failed with error [bad value] while writing file [Students.grt] with query: SELECT * FROM memory",
-                     e.what());
-    }
-    EXPECT_TRUE(source.Logged("8|Error writing line= 1|"));
+    ExpectValueFailure("8|Error writing line= 1|");
     EXPECT_FALSE(update.IsOpen());
 }
 
