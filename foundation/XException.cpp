@@ -1,0 +1,26 @@
+#include "XException.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+XException::XException(const char* message, uint32_t code)
+    : message_(message ? message : ""), code_(code) {}
+
+XException::~XException() = default;
+
+const char* XException::what() const noexcept { return message_.c_str(); }
+
+namespace {
+// One process-wide buffer: the system has one thread, and the exception copies
+// the text before the buffer can be used again.
+char throwBuffer[1025];
+}  // namespace
+
+void XThrow(uint32_t code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(throwBuffer, sizeof throwBuffer, format, args);
+    va_end(args);
+    throwBuffer[sizeof throwBuffer - 1] = 0;
+    throw XException(throwBuffer, code);
+}
