@@ -1,10 +1,134 @@
-// Command handlers of BridgeBase (the group test, the district, school, bridge and
-// year lists, the host's stored settings). Interim bodies that report failure.
+// Command handlers of BridgeBase: the group test and the district, school and
+// teacher lists, all answered by the extraction engine from the SIS, and the report
+// of the settings the host stored for this bridge.
 #include "BridgeBase.h"
 
-int BridgeBase::testGroup(const QString&, QString&) { return 1; }
-int BridgeBase::loadBridgeList(const QString&) { return 1; }
-int BridgeBase::loadDistrictList(const QString&) { return 1; }
-int BridgeBase::loadSchoolList(const QString&) { return 1; }
+#include "CodeDescription.h"
+#include "ExpEngine.h"
+#include "HostKey.h"
+#include "MessageTag.h"
+#include "ParamKey.h"
+#include "StringPair.h"
+#include "XString.h"
+#include "XVector.h"
+
+#include <QDomElement>
+
+namespace {
+
+// Qt text to the engine's narrow text: Latin-1, one byte per character.
+XString toXString(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    XString result;
+    result.Assign(bytes.constData(), uint32_t(bytes.size()));
+    return result;
+}
+
+QString toQString(const XString& text) { return QString::fromLatin1(text.CStr(), int(text.Length())); }
+
+// The records of a list live for the one call.
+template <class T>
+class ListRecords
+{
+public:
+    ListRecords() : list(5, &CompareRecordKeys) {}
+    ~ListRecords() { XVector<T>::DeleteAll(&list); }
+    XVector<T> list;
+};
+
+}  // namespace
+
+int BridgeBase::testGroup(const QString& group, QString& message)
+{
+    emit writeProgressIncrement(QStringLiteral("Beginning test..."));
+    const XString dsn = toXString(paramMap.value(Key::dsn));
+    const XString user = toXString(paramMap.value(Key::user));
+    const XString pwd = toXString(paramMap.value(Key::pwd));
+    bool passed = false;
+    if (group == Key::connection) {
+        passed = task->ValidateConnection(dsn, user, pwd);
+        message = passed ? QStringLiteral("Connection Successful.") : QStringLiteral("Connection Failed.");
+    } else if (group == Key::schoolGroup) {
+        passed = task->ValidateDistrictAndSchoolNum(dsn, user, pwd, toXString(paramMap.value(Key::district)),
+                                                    toXString(paramMap.value(Key::school)));
+        message = passed ? QStringLiteral("District and School Validated.")
+                         : QStringLiteral("District and School Not Valid.");
+    } else {
+        message = QStringLiteral(
+            "Group is undefined, there is a problem with the bridge, please report this problem to Halvane Support.");
+        emit writeError(QStringLiteral("Group Undefined"), message);
+        return 1;
+    }
+    emit writeTest(passed ? MessageTag::success : MessageTag::fail, group, message);
+    return passed ? 0 : 1;
+}
+
+int BridgeBase::loadDistrictList(const QString& paramKey)
+{
+    ListRecords<CodeDescription> records;
+    if (!task->LoadSchoolDistrictList(records.list, toXString(paramMap.value(Key::dsn)),
+                                      toXString(paramMap.value(Key::user)), toXString(paramMap.value(Key::pwd)))) {
+        emit writeWarning(QStringLiteral("Loading District Failed"),
+                          QStringLiteral("Loading Districts failed.  Consult the logs to discover what the problem is."));
+        return 1;
+    }
+    XVectorIterator<CodeDescription> it(records.list);
+    while (const CodeDescription* record = it.Next())
+        emit writeList(MessageTag::districtList, paramKey, toQString(record->code), toQString(record->displayText),
+                       QString());
+    return 0;
+}
+
+int BridgeBase::loadSchoolList(const QString& paramKey)
+{
+    ListRecords<CodeDescription> records;
+    if (!task->LoadSchoolList(records.list, toXString(paramMap.value(Key::dsn)), toXString(paramMap.value(Key::user)),
+                              toXString(paramMap.value(Key::pwd)), toXString(paramMap.value(Key::district)))) {
+        emit writeWarning(QStringLiteral("Loading Schools Failed"),
+                          QStringLiteral("Loading Schools failed.  Consult the logs to discover what the problem is."));
+        return 1;
+    }
+    XVectorIterator<CodeDescription> it(records.list);
+    while (const CodeDescription* record = it.Next())
+        emit writeList(MessageTag::schoolList, paramKey, toQString(record->code), toQString(record->displayText),
+                       QString());
+    return 0;
+}
+
+int BridgeBase::loadBridgeList(const QString& paramKey)
+{
+    ListRecords<StringPair> records;
+    if (!task->LoadBridgeList(records.list, toXString(paramKey), paramMap)) {
+        emit writeWarning(paramKey,
+                          QStringLiteral("Loading Bridgelist failed.  Consult the logs to discover what the problem is."));
+        return 1;
+    }
+    XVectorIterator<StringPair> it(records.list);
+    while (const StringPair* record = it.Next())
+        emit writeList(MessageTag::bridgelist, paramKey, toQString(record->key), toQString(record->value), QString());
+    return 0;
+}
+
+// No year list is served: the parameter form of "year" ends with an empty progress.
 int BridgeBase::loadYearList(const QString&) { return 1; }
-void BridgeBase::reportHostSettings(const QDomElement&) {}
+
+void BridgeBase::reportHostSettings(const QDomElement& element)
+{
+    struct Setting {
+        const QString& attribute;
+        const QString& group;
+        const QString& key;
+    };
+    const Setting settings[] = {
+        {HostKey::SISImportFolder, MessageTag::defaultGroup, MessageTag::path},
+        {HostKey::SISDSN, Key::connection, Key::dsn},
+        {HostKey::SISUserName, Key::connection, Key::user},
+        // The password goes back as stored, under the key the host hands it in with.
+        {HostKey::SISPassword, Key::connection, Key::pwdencode},
+        {HostKey::SISSchoolDistrict, Key::schoolGroup, Key::district},
+        {HostKey::SchoolNumber, Key::schoolGroup, Key::school},
+    };
+    for (const Setting& setting : settings)
+        emit writeSettingIncrement(MessageTag::setting, setting.group, setting.key, element.attribute(setting.attribute));
+}

@@ -30,17 +30,17 @@ bool ExpEngine::ValidateDistrictAndSchoolNum(const XString&, const XString&, con
     return notAvailable("ExpEngine::ValidateDistrictAndSchoolNum");
 }
 
-bool ExpEngine::LoadSchoolDistrictList(XVector&, const XString&, const XString&, const XString&)
+bool ExpEngine::LoadSchoolDistrictList(XVector<CodeDescription>&, const XString&, const XString&, const XString&)
 {
     return notAvailable("ExpEngine::LoadSchoolDistrictList");
 }
 
-bool ExpEngine::LoadSchoolList(XVector&, const XString&, const XString&, const XString&, const XString&)
+bool ExpEngine::LoadSchoolList(XVector<CodeDescription>&, const XString&, const XString&, const XString&, const XString&)
 {
     return notAvailable("ExpEngine::LoadSchoolList");
 }
 
-bool ExpEngine::LoadBridgeList(XVector&, const XString&, ParamMap)
+bool ExpEngine::LoadBridgeList(XVector<StringPair>&, const XString&, ParamMap)
 {
     return notAvailable("ExpEngine::LoadBridgeList");
 }

@@ -3,10 +3,11 @@
 // available and fail.
 #pragma once
 
+#include "CodeDescription.h"
 #include "ODBCExpEngineBase.h"
-
-class XString;
-class XVector;
+#include "StringPair.h"
+#include "XString.h"
+#include "XVector.h"
 
 class ExpEngine : public ODBCExpEngineBase
 {
@@ -19,12 +20,10 @@ public:
     bool ValidateConnection(const XString& dsn, const XString& user, const XString& pwd);
     bool ValidateDistrictAndSchoolNum(const XString& dsn, const XString& user, const XString& pwd,
                                       const XString& district, const XString& school);
-    // list: an XVector of CodeDescription records.
-    bool LoadSchoolDistrictList(XVector& list, const XString& dsn, const XString& user, const XString& pwd);
-    bool LoadSchoolList(XVector& list, const XString& dsn, const XString& user, const XString& pwd,
+    bool LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user, const XString& pwd);
+    bool LoadSchoolList(XVector<CodeDescription>& list, const XString& dsn, const XString& user, const XString& pwd,
                         const XString& district);
-    // list: an XVector of StringPair records.
-    bool LoadBridgeList(XVector& list, const XString& paramKey, ParamMap params);
+    bool LoadBridgeList(XVector<StringPair>& list, const XString& paramKey, ParamMap params);
 
 private:
     bool notAvailable(const char* method);
