@@ -111,11 +111,17 @@ public:
         std::vector<std::string> envStrings;
         for (const auto& entry : env_)
             envStrings.push_back(entry.first + "=" + entry.second);
-        // Keep what a sanitizer build needs to run the child.
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"}) {
+        // Keep what a sanitizer build needs to run the child; a sanitized child
+        // must also accept libfaketime ahead of its runtime.
+        for (const char* keep : {"UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"}) {
             if (const char* value = std::getenv(keep))
                 envStrings.push_back(std::string(keep) + "=" + value);
         }
+        std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        if (env_.count("LD_PRELOAD"))
+            asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+        if (!asan.empty())
+            envStrings.push_back("ASAN_OPTIONS=" + asan);
         std::vector<char*> argv{const_cast<char*>(program_.c_str())};
         for (const auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
