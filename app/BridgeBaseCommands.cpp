@@ -9,23 +9,13 @@
 #include "MessageTag.h"
 #include "ParamKey.h"
 #include "StringPair.h"
+#include "ToXString.h"
 #include "XString.h"
 #include "XVector.h"
 
 #include <QDomElement>
 
 namespace {
-
-// Qt text to the engine's narrow text: Latin-1, one byte per character.
-XString toXString(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    XString result;
-    result.Assign(bytes.constData(), uint32_t(bytes.size()));
-    return result;
-}
-
-QString toQString(const XString& text) { return QString::fromLatin1(text.CStr(), int(text.Length())); }
 
 // The records of a list live for the one call.
 template <class T>
@@ -42,16 +32,16 @@ public:
 int BridgeBase::testGroup(const QString& group, QString& message)
 {
     emit writeProgressIncrement(QStringLiteral("Beginning test..."));
-    const XString dsn = toXString(paramMap.value(Key::dsn));
-    const XString user = toXString(paramMap.value(Key::user));
-    const XString pwd = toXString(paramMap.value(Key::pwd));
+    const XString dsn = ToXString(paramMap.value(Key::dsn));
+    const XString user = ToXString(paramMap.value(Key::user));
+    const XString pwd = ToXString(paramMap.value(Key::pwd));
     bool passed = false;
     if (group == Key::connection) {
         passed = task->ValidateConnection(dsn, user, pwd);
         message = passed ? QStringLiteral("Connection Successful.") : QStringLiteral("Connection Failed.");
     } else if (group == Key::schoolGroup) {
-        passed = task->ValidateDistrictAndSchoolNum(dsn, user, pwd, toXString(paramMap.value(Key::district)),
-                                                    toXString(paramMap.value(Key::school)));
+        passed = task->ValidateDistrictAndSchoolNum(dsn, user, pwd, ToXString(paramMap.value(Key::district)),
+                                                    ToXString(paramMap.value(Key::school)));
         message = passed ? QStringLiteral("District and School Validated.")
                          : QStringLiteral("District and School Not Valid.");
     } else {
@@ -67,15 +57,15 @@ int BridgeBase::testGroup(const QString& group, QString& message)
 int BridgeBase::loadDistrictList(const QString& paramKey)
 {
     ListRecords<CodeDescription> records;
-    if (!task->LoadSchoolDistrictList(records.list, toXString(paramMap.value(Key::dsn)),
-                                      toXString(paramMap.value(Key::user)), toXString(paramMap.value(Key::pwd)))) {
+    if (!task->LoadSchoolDistrictList(records.list, ToXString(paramMap.value(Key::dsn)),
+                                      ToXString(paramMap.value(Key::user)), ToXString(paramMap.value(Key::pwd)))) {
         emit writeWarning(QStringLiteral("Loading District Failed"),
                           QStringLiteral("Loading Districts failed.  Consult the logs to discover what the problem is."));
         return 1;
     }
     XVectorIterator<CodeDescription> it(records.list);
     while (const CodeDescription* record = it.Next())
-        emit writeList(MessageTag::districtList, paramKey, toQString(record->code), toQString(record->displayText),
+        emit writeList(MessageTag::districtList, paramKey, ToQString(record->code), ToQString(record->displayText),
                        QString());
     return 0;
 }
@@ -83,15 +73,15 @@ int BridgeBase::loadDistrictList(const QString& paramKey)
 int BridgeBase::loadSchoolList(const QString& paramKey)
 {
     ListRecords<CodeDescription> records;
-    if (!task->LoadSchoolList(records.list, toXString(paramMap.value(Key::dsn)), toXString(paramMap.value(Key::user)),
-                              toXString(paramMap.value(Key::pwd)), toXString(paramMap.value(Key::district)))) {
+    if (!task->LoadSchoolList(records.list, ToXString(paramMap.value(Key::dsn)), ToXString(paramMap.value(Key::user)),
+                              ToXString(paramMap.value(Key::pwd)), ToXString(paramMap.value(Key::district)))) {
         emit writeWarning(QStringLiteral("Loading Schools Failed"),
                           QStringLiteral("Loading Schools failed.  Consult the logs to discover what the problem is."));
         return 1;
     }
     XVectorIterator<CodeDescription> it(records.list);
     while (const CodeDescription* record = it.Next())
-        emit writeList(MessageTag::schoolList, paramKey, toQString(record->code), toQString(record->displayText),
+        emit writeList(MessageTag::schoolList, paramKey, ToQString(record->code), ToQString(record->displayText),
                        QString());
     return 0;
 }
@@ -99,14 +89,14 @@ int BridgeBase::loadSchoolList(const QString& paramKey)
 int BridgeBase::loadBridgeList(const QString& paramKey)
 {
     ListRecords<StringPair> records;
-    if (!task->LoadBridgeList(records.list, toXString(paramKey), paramMap)) {
+    if (!task->LoadBridgeList(records.list, ToXString(paramKey), paramMap)) {
         emit writeWarning(paramKey,
                           QStringLiteral("Loading Bridgelist failed.  Consult the logs to discover what the problem is."));
         return 1;
     }
     XVectorIterator<StringPair> it(records.list);
     while (const StringPair* record = it.Next())
-        emit writeList(MessageTag::bridgelist, paramKey, toQString(record->key), toQString(record->value), QString());
+        emit writeList(MessageTag::bridgelist, paramKey, ToQString(record->key), ToQString(record->value), QString());
     return 0;
 }
 

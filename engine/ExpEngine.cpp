@@ -2,6 +2,10 @@
 
 ExpEngine::ExpEngine()
 {
+    gradesDontCreateSections = true;
+    termsAreBins = true;
+    minimumVersion = XVersion("7.5.0");
+    maxExpectedTimeSlots = 50;
     setupSteps = 0;
     lookupTableSteps = 26;
     importSteps = 31;

@@ -3,11 +3,11 @@
 // available and fail.
 #pragma once
 
-#include "CodeDescription.h"
 #include "ODBCExpEngineBase.h"
-#include "StringPair.h"
-#include "XString.h"
-#include "XVector.h"
+
+class CodeDescription;
+class StringPair;
+class XString;
 
 class ExpEngine : public ODBCExpEngineBase
 {
