@@ -507,3 +507,28 @@ TEST(Commands, RunWithFoldersThatCannotBeWritten)
         EXPECT_TRUE(fileExists(bridge.path("Documents/" + logName)));
     }
 }
+
+// The logging style "extract" keeps log lines on the console until the run starts,
+// then writes them to the log file only.
+TEST(Commands, ExtractStyleSilencesTheConsoleOnceTheRunStarts)
+{
+    const std::string started = logRecord("Informational", "", "Halvane Data Extractor for Korvath started.");
+    for (const bool extract : {false, true}) {
+        SCOPED_TRACE(extract ? "extract" : "both outputs");
+        Bridge bridge;
+        const std::string logs = bridge.path("logs");
+        std::vector<std::string> args = withConnection(
+            {"run", "--path=" + bridge.path("out"), "--logpath=" + logs, "--district=1", "--school=9"});
+        if (extract)
+            args.push_back("--log=extract");
+        const BridgeResult r = bridge.run(args);
+        const size_t at = r.out.find(started);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string afterStart = r.out.substr(at + started.size());
+        EXPECT_EQ(withoutLogRecords(afterStart) == afterStart, extract) << afterStart;
+        EXPECT_EQ(r.exitCode, 1);
+        // What the console no longer shows is in the file.
+        const std::string log = readFileBytes(logs + "/Korvath-9-2013-09-09.log");
+        EXPECT_NE(log.find("Progress      : Starting Execution..."), std::string::npos);
+    }
+}
