@@ -27,6 +27,30 @@ public:
     XVector<T> list;
 };
 
+// What a list record shows: the code and the display text of a district or school,
+// the key and the value of a teacher.
+const XString& displayKey(const CodeDescription& record) { return record.code; }
+const XString& displayName(const CodeDescription& record) { return record.displayText; }
+const XString& displayKey(const StringPair& record) { return record.key; }
+const XString& displayName(const StringPair& record) { return record.value; }
+
+// One list record per record the engine read, in the list's order; or, when it
+// could not read them, the warning alone (no list record).
+template <class T>
+int writeListRecords(BridgeBase* bridge, bool loaded, const XVector<T>& list, const QString& tag,
+                     const QString& paramKey, const QString& warningKey, const char* warning)
+{
+    if (!loaded) {
+        emit bridge->writeWarning(warningKey, QString::fromLatin1(warning));
+        return 1;
+    }
+    XVectorIterator<T> it(list);
+    while (const T* record = it.Next())
+        emit bridge->writeList(tag, paramKey, ToQString(displayKey(*record)), ToQString(displayName(*record)),
+                               QString());
+    return 0;
+}
+
 }  // namespace
 
 int BridgeBase::testGroup(const QString& group, QString& message)
@@ -57,47 +81,31 @@ int BridgeBase::testGroup(const QString& group, QString& message)
 int BridgeBase::loadDistrictList(const QString& paramKey)
 {
     ListRecords<CodeDescription> records;
-    if (!task->LoadSchoolDistrictList(records.list, ToXString(paramMap.value(Key::dsn)),
-                                      ToXString(paramMap.value(Key::user)), ToXString(paramMap.value(Key::pwd)))) {
-        emit writeWarning(QStringLiteral("Loading District Failed"),
-                          QStringLiteral("Loading Districts failed.  Consult the logs to discover what the problem is."));
-        return 1;
-    }
-    XVectorIterator<CodeDescription> it(records.list);
-    while (const CodeDescription* record = it.Next())
-        emit writeList(MessageTag::districtList, paramKey, ToQString(record->code), ToQString(record->displayText),
-                       QString());
-    return 0;
+    const bool loaded = task->LoadSchoolDistrictList(records.list, ToXString(paramMap.value(Key::dsn)),
+                                                     ToXString(paramMap.value(Key::user)),
+                                                     ToXString(paramMap.value(Key::pwd)));
+    return writeListRecords(this, loaded, records.list, MessageTag::districtList, paramKey,
+                            QStringLiteral("Loading District Failed"),
+                            "Loading Districts failed.  Consult the logs to discover what the problem is.");
 }
 
 int BridgeBase::loadSchoolList(const QString& paramKey)
 {
     ListRecords<CodeDescription> records;
-    if (!task->LoadSchoolList(records.list, ToXString(paramMap.value(Key::dsn)), ToXString(paramMap.value(Key::user)),
-                              ToXString(paramMap.value(Key::pwd)), ToXString(paramMap.value(Key::district)))) {
-        emit writeWarning(QStringLiteral("Loading Schools Failed"),
-                          QStringLiteral("Loading Schools failed.  Consult the logs to discover what the problem is."));
-        return 1;
-    }
-    XVectorIterator<CodeDescription> it(records.list);
-    while (const CodeDescription* record = it.Next())
-        emit writeList(MessageTag::schoolList, paramKey, ToQString(record->code), ToQString(record->displayText),
-                       QString());
-    return 0;
+    const bool loaded = task->LoadSchoolList(records.list, ToXString(paramMap.value(Key::dsn)),
+                                             ToXString(paramMap.value(Key::user)), ToXString(paramMap.value(Key::pwd)),
+                                             ToXString(paramMap.value(Key::district)));
+    return writeListRecords(this, loaded, records.list, MessageTag::schoolList, paramKey,
+                            QStringLiteral("Loading Schools Failed"),
+                            "Loading Schools failed.  Consult the logs to discover what the problem is.");
 }
 
 int BridgeBase::loadBridgeList(const QString& paramKey)
 {
     ListRecords<StringPair> records;
-    if (!task->LoadBridgeList(records.list, ToXString(paramKey), paramMap)) {
-        emit writeWarning(paramKey,
-                          QStringLiteral("Loading Bridgelist failed.  Consult the logs to discover what the problem is."));
-        return 1;
-    }
-    XVectorIterator<StringPair> it(records.list);
-    while (const StringPair* record = it.Next())
-        emit writeList(MessageTag::bridgelist, paramKey, ToQString(record->key), ToQString(record->value), QString());
-    return 0;
+    const bool loaded = task->LoadBridgeList(records.list, ToXString(paramKey), paramMap);
+    return writeListRecords(this, loaded, records.list, MessageTag::bridgelist, paramKey, paramKey,
+                            "Loading Bridgelist failed.  Consult the logs to discover what the problem is.");
 }
 
 // No year list is served: the parameter form of "year" ends with an empty progress.
