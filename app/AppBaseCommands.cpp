@@ -25,26 +25,27 @@ const QString kHostConfigFile = QStringLiteral("VwConfig.xml");
 const QString kHostFolder = QStringLiteral("Wexmoor");
 
 // Parses "validate" as a decimal integer: any integer selects validate mode.
-bool validateNumber(const ParamMap& params, int* n)
-{
+bool validateNumber(const ParamMap& params, int* n) {
     bool ok = false;
     *n = params.value(Key::validate).toInt(&ok, 10);
     return ok;
 }
 
 // The progress records that bracket a handler's output.
-void startProgress(AppBase* app, int total) { emit app->writeProgress(MessageTag::startProgress, total); }
-void endProgress(AppBase* app) { emit app->writeProgress(MessageTag::endProgress); }
-void emptyProgress(AppBase* app)
-{
+void startProgress(AppBase* app, int total) {
+    emit app->writeProgress(MessageTag::startProgress, total);
+}
+void endProgress(AppBase* app) {
+    emit app->writeProgress(MessageTag::endProgress);
+}
+void emptyProgress(AppBase* app) {
     startProgress(app, 0);
     endProgress(app);
 }
 
 // The shared answer of the validate operations without demonstration records of
 // their own: 2 writes nothing, 3 only the start, any other number an empty progress.
-int validateProgressOnly(AppBase* app, int n)
-{
+int validateProgressOnly(AppBase* app, int n) {
     if (n == 2)
         return n;
     startProgress(app, 0);
@@ -58,17 +59,16 @@ struct ListEntry {
     const char* name;
 };
 
-void writeListEntries(AppBase* app, const QString& tag, const QString& paramKey, const ListEntry (&entries)[3])
-{
+void writeListEntries(AppBase* app, const QString& tag, const QString& paramKey,
+                      const ListEntry (&entries)[3]) {
     for (const ListEntry& entry : entries)
-        emit app->writeList(tag, paramKey, QString::fromLatin1(entry.key), QString::fromLatin1(entry.name),
-                            QString());
+        emit app->writeList(tag, paramKey, QString::fromLatin1(entry.key),
+                            QString::fromLatin1(entry.name), QString());
 }
 
 // True when the folder holds the host configuration file; *name gets the file's
 // own name (matched without regard to letter case, as the host's system does).
-bool holdsHostConfig(const QDir& dir, QString* name)
-{
+bool holdsHostConfig(const QDir& dir, QString* name) {
     const QStringList found =
         dir.entryList(QStringList(kHostConfigFile), QDir::Files | QDir::NoSymLinks, QDir::Name);
     if (found.isEmpty())
@@ -78,14 +78,15 @@ bool holdsHostConfig(const QDir& dir, QString* name)
 }
 
 // The demonstration records of the per-type description in validate mode.
-int demonstrateParam(AppBase* app, const AppParam* param, int n, QString& message)
-{
+int demonstrateParam(AppBase* app, const AppParam* param, int n, QString& message) {
     static const ListEntry kLists[] = {{"1", "List 1"}, {"2", "List 2"}, {"3", "List 3"}};
     static const ListEntry kTeachers[] = {{"1", "Orvik"}, {"2", "Kaelo"}, {"3", "Ume-lise"}};
     static const ListEntry kDistricts[] = {
         {"1", "First District (1)"}, {"2", "Second District (2)"}, {"3", "Third District (3)"}};
-    static const ListEntry kSchools[] = {{"1", "Elementary (1)"}, {"2", "Middle (2)"}, {"3", "High School (3)"}};
-    static const ListEntry kYears[] = {{"2008", "2008-2009"}, {"2009", "2009-2010"}, {"2010", "2010-2011"}};
+    static const ListEntry kSchools[] = {
+        {"1", "Elementary (1)"}, {"2", "Middle (2)"}, {"3", "High School (3)"}};
+    static const ListEntry kYears[] = {
+        {"2008", "2008-2009"}, {"2009", "2009-2010"}, {"2010", "2010-2011"}};
 
     const QString& type = param->type;
     const QString& key = param->key;
@@ -108,7 +109,8 @@ int demonstrateParam(AppBase* app, const AppParam* param, int n, QString& messag
         for (const char* value : {"min=3", "max=9"})
             emit app->writeNumber(key, QString::fromLatin1(value), QString());
     } else if (type == ParamType::date) {
-        emit app->writeDate(key, QStringLiteral("2009-09-08"), QStringLiteral("2010-06-18"), QString());
+        emit app->writeDate(key, QStringLiteral("2009-09-08"), QStringLiteral("2010-06-18"),
+                            QString());
     } else {
         message = QStringLiteral("No parameter return set for type: ") + type;
         emit app->writeError(QStringLiteral("No Parameter Return Type Set"), message);
@@ -122,8 +124,7 @@ int demonstrateParam(AppBase* app, const AppParam* param, int n, QString& messag
 // entry of the host's folder above it that holds one. False when no host folder
 // lies above the data path (*stoppedAt: where the climb ended). Without a hit the
 // path names the file in the folder entered last, and opening it fails.
-bool findHostConfigFile(AppBase* app, QString* filePath, QString* stoppedAt)
-{
+bool findHostConfigFile(AppBase* app, QString* filePath, QString* stoppedAt) {
     QDir dir(app->AppDataPath());
     QString name = kHostConfigFile;
     if (!holdsHostConfig(dir, &name)) {
@@ -158,19 +159,18 @@ bool findHostConfigFile(AppBase* app, QString* filePath, QString* stoppedAt)
 // ---------------------------------------------------------------------------
 // help and version
 
-int AppBase::commandHelp()
-{
+int AppBase::commandHelp() {
     emptyProgress(this);
     return 1;
 }
 
-int AppBase::commandVersion()
-{
+int AppBase::commandVersion() {
     startProgress(this, 1);
     QString name = appShortName_;
     if (appType_ != QLatin1String("Provider"))
         name += QStringLiteral(" (") + appType_ + QStringLiteral(")");
-    const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + appUserGuideFileName_;
+    const QString guide =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + appUserGuideFileName_;
     emit writeVersion(appAlias_, appVersion_, appMinVersion_, name, guide);
     endProgress(this);
     return 0;
@@ -179,8 +179,7 @@ int AppBase::commandVersion()
 // ---------------------------------------------------------------------------
 // params
 
-int AppBase::commandParams(QString& message)
-{
+int AppBase::commandParams(QString& message) {
     const QString key = paramMap.value(Key::paramkey);
     if (key.isEmpty()) {
         QList<AppParam*>* group = groupParams(paramMap.value(Key::group));
@@ -192,7 +191,8 @@ int AppBase::commandParams(QString& message)
         }
         startProgress(this, group->size());
         for (const AppParam* param : *group)
-            emit writeParams(param->key, param->type, param->name, param->help, param->defaultValue);
+            emit writeParams(param->key, param->type, param->name, param->help,
+                             param->defaultValue);
         endProgress(this);
         return 0;
     }
@@ -210,7 +210,8 @@ int AppBase::commandParams(QString& message)
         const int result = checkRequirements(name);
         if (result != 0) {
             emptyProgress(this);
-            message = QStringLiteral("Requirements for group were not met, ie missing/incorrect parameters.");
+            message = QStringLiteral(
+                "Requirements for group were not met, ie missing/incorrect parameters.");
             return result;
         }
     }
@@ -227,8 +228,7 @@ int AppBase::commandParams(QString& message)
     return describeParam(param, message);
 }
 
-int AppBase::describeParam(AppParam* param, QString& message)
-{
+int AppBase::describeParam(AppParam* param, QString& message) {
     int n = 0;
     if (validateNumber(paramMap, &n))
         return demonstrateParam(this, param, n, message);
@@ -261,7 +261,8 @@ int AppBase::describeParam(AppParam* param, QString& message)
         }
     } catch (...) {
         message = QStringLiteral(
-            "Application threw an uncaught exception, please contact Halvane Software Support to fix this issue.");
+            "Application threw an uncaught exception, please contact Halvane Software Support to "
+            "fix this issue.");
         emit writeError(QStringLiteral("App Problem"), message);
         endProgress(this);
         return 1;
@@ -270,22 +271,29 @@ int AppBase::describeParam(AppParam* param, QString& message)
     return result;
 }
 
-int AppBase::loadBridgeList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
-int AppBase::loadDistrictList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
-int AppBase::loadSchoolList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
-int AppBase::loadYearList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
+int AppBase::loadBridgeList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
+int AppBase::loadDistrictList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
+int AppBase::loadSchoolList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
+int AppBase::loadYearList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
 
-int AppBase::reportUndefinedMethod(const QString& name)
-{
-    emit writeWarning(QStringLiteral("Not defined"), QStringLiteral("Tried to call undefined method: ") + name);
+int AppBase::reportUndefinedMethod(const QString& name) {
+    emit writeWarning(QStringLiteral("Not defined"),
+                      QStringLiteral("Tried to call undefined method: ") + name);
     return 1;
 }
 
 // ---------------------------------------------------------------------------
 // test
 
-int AppBase::commandTest(const QString& group, QString& message)
-{
+int AppBase::commandTest(const QString& group, QString& message) {
     startProgress(this, 0);
     const int checked = checkRequirements(group);
     if (checked != 0) {
@@ -298,8 +306,9 @@ int AppBase::commandTest(const QString& group, QString& message)
     try {
         result = testGroup(group, message);
     } catch (...) {
-        message = appType_ +
-                  QStringLiteral(" threw an uncaught exception, please contact Halvane Software Support to fix this issue.");
+        message = appType_ + QStringLiteral(
+                                 " threw an uncaught exception, please contact Halvane Software "
+                                 "Support to fix this issue.");
         emit writeError(appType_ + QStringLiteral(" Problem"), message);
         endProgress(this);
         return 1;
@@ -311,113 +320,121 @@ int AppBase::commandTest(const QString& group, QString& message)
 // ---------------------------------------------------------------------------
 // validate mode
 
-int AppBase::validateHelp(int n)
-{
+int AppBase::validateHelp(int n) {
     emptyProgress(this);
     return n;
 }
 
-int AppBase::validateParams(int n, QString& message)
-{
+int AppBase::validateParams(int n, QString& message) {
     const QString key = paramMap.value(Key::paramkey);
     const bool parameterForm = !key.isEmpty();
     switch (n) {
-    case 0:
-        return commandParams(message);
-    case 1:
-        if (parameterForm) {
-            emit writeWarning(Key::connection, QStringLiteral("Required parameter missing."));
-            emit writeMissing(Key::dsn, QStringLiteral("DSN missing or blank."));
-            message = QStringLiteral("Requirements for group were not met, ie missing/incorrect parameters.");
-        }
-        emptyProgress(this);
-        return n;
-    case 4:
-        if (parameterForm) {
-            message = key + QStringLiteral(" does not exist in this App.");
-            emit writeWarning(Key::paramkey, message);
-        } else {
-            message = QStringLiteral("No parameters for this group");
-            emit writeWarning(Key::group, message);
-        }
-        emptyProgress(this);
-        return n;
-    default:
-        return validateProgressOnly(this, n);
+        case 0:
+            return commandParams(message);
+        case 1:
+            if (parameterForm) {
+                emit writeWarning(Key::connection, QStringLiteral("Required parameter missing."));
+                emit writeMissing(Key::dsn, QStringLiteral("DSN missing or blank."));
+                message = QStringLiteral(
+                    "Requirements for group were not met, ie missing/incorrect parameters.");
+            }
+            emptyProgress(this);
+            return n;
+        case 4:
+            if (parameterForm) {
+                message = key + QStringLiteral(" does not exist in this App.");
+                emit writeWarning(Key::paramkey, message);
+            } else {
+                message = QStringLiteral("No parameters for this group");
+                emit writeWarning(Key::group, message);
+            }
+            emptyProgress(this);
+            return n;
+        default:
+            return validateProgressOnly(this, n);
     }
 }
 
-int AppBase::validateTest(int n, const QString& group, QString& message)
-{
+int AppBase::validateTest(int n, const QString& group, QString& message) {
     switch (n) {
-    case 0:
-        startProgress(this, 0);
-        emit writeProgressIncrement(QStringLiteral("Beginning test..."));
-        message = QStringLiteral("Connection Successful.");
-        emit writeTest(MessageTag::success, group, message);
-        endProgress(this);
-        return n;
-    case 1:
-        startProgress(this, 0);
-        message = QStringLiteral("Parameter not valid.");
-        emit writeTest(MessageTag::fail, group, message);
-        endProgress(this);
-        return n;
-    default:
-        return validateProgressOnly(this, n);
+        case 0:
+            startProgress(this, 0);
+            emit writeProgressIncrement(QStringLiteral("Beginning test..."));
+            message = QStringLiteral("Connection Successful.");
+            emit writeTest(MessageTag::success, group, message);
+            endProgress(this);
+            return n;
+        case 1:
+            startProgress(this, 0);
+            message = QStringLiteral("Parameter not valid.");
+            emit writeTest(MessageTag::fail, group, message);
+            endProgress(this);
+            return n;
+        default:
+            return validateProgressOnly(this, n);
     }
 }
 
-int AppBase::validateVersion(int n)
-{
+int AppBase::validateVersion(int n) {
     switch (n) {
-    case 0:
-        commandVersion();
-        return n;
-    case 1:
-        startProgress(this, 1);
-        return n;
-    default:
-        return validateProgressOnly(this, n);
+        case 0:
+            commandVersion();
+            return n;
+        case 1:
+            startProgress(this, 1);
+            return n;
+        default:
+            return validateProgressOnly(this, n);
     }
 }
 
-int AppBase::validateRun(int n) { return validateProgressOnly(this, n); }
-int AppBase::validateDefaults(int n) { return validateProgressOnly(this, n); }
-int AppBase::validateProgress(int n) { return validateProgressOnly(this, n); }
+int AppBase::validateRun(int n) {
+    return validateProgressOnly(this, n);
+}
+int AppBase::validateDefaults(int n) {
+    return validateProgressOnly(this, n);
+}
+int AppBase::validateProgress(int n) {
+    return validateProgressOnly(this, n);
+}
 
 // ---------------------------------------------------------------------------
 // defaults
 
 void AppBase::reportHostSettings(const QDomElement&) {}
-QString AppBase::hostConfigFolder() { return QString(); }
+QString AppBase::hostConfigFolder() {
+    return QString();
+}
 void AppBase::reportExtraSettings() {}
 
-QString AppBase::AppDataPath()
-{
+QString AppBase::AppDataPath() {
     const QString method = QStringLiteral("SISConfig::AppDataPath");
     // The roaming application-data folder; asked for with creation allowed.
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!appData.isEmpty())
         QDir().mkpath(appData);
     if (appData.isEmpty() || !QDir(appData).exists()) {
-        emit writeLog(4, QStringLiteral("appPath: ") + appData + QStringLiteral(" doesn't exist or is blank"), method);
+        emit writeLog(
+            4, QStringLiteral("appPath: ") + appData + QStringLiteral(" doesn't exist or is blank"),
+            method);
         return appData;
     }
     if (oldShortName_.isNull()) {
-        emit writeLog(3,
-                      QStringLiteral("oldShortName_ not defined, please set in ApplicationBase, will try from base "
-                                     "appPath folder"),
-                      method);
+        emit writeLog(
+            3,
+            QStringLiteral(
+                "oldShortName_ not defined, please set in ApplicationBase, will try from base "
+                "appPath folder"),
+            method);
         return appData + QLatin1Char('/') + kHostFolder + QLatin1Char('/');
     }
-    const QString path = appData + QLatin1Char('/') + kHostFolder + QLatin1Char('/') + oldShortName_;
+    const QString path =
+        appData + QLatin1Char('/') + kHostFolder + QLatin1Char('/') + oldShortName_;
     emit writeLog(7, QStringLiteral("appPath: ") + path, method);
     return path;
 }
 
-int AppBase::commandDefaults()
-{
+int AppBase::commandDefaults() {
     const QString method = QStringLiteral("SISConfig::commandDefaults");
     QString filePath = paramMap.value(Key::path);
     if (filePath.isEmpty()) {
@@ -443,7 +460,11 @@ int AppBase::commandDefaults()
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, true, &error, &line, &column)) {
-        emit writeLog(8, QStringLiteral("XML parse error at line %1, column %2: %3").arg(line).arg(column).arg(error),
+        emit writeLog(8,
+                      QStringLiteral("XML parse error at line %1, column %2: %3")
+                          .arg(line)
+                          .arg(column)
+                          .arg(error),
                       method);
         emptyProgress(this);
         return 1;
@@ -451,7 +472,8 @@ int AppBase::commandDefaults()
     file.close();
     const QDomElement root = document.documentElement();
     if (root.isNull() || root.tagName() != HostKey::VwSchoolConfFile) {
-        emit writeLog(8, QStringLiteral("The file is not a valid VwConfig.xml file.  May be empty."), method);
+        emit writeLog(
+            8, QStringLiteral("The file is not a valid VwConfig.xml file.  May be empty."), method);
         emptyProgress(this);
         return 1;
     }

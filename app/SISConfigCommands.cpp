@@ -12,8 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-int SISConfig::commandRun(int extractFlags)
-{
+int SISConfig::commandRun(int extractFlags) {
     // 1. "extract": the console stays quiet while the task runs.
     if (logStyle == Key::extract)
         setLogStyle(logger, Key::consoleoff);
@@ -34,8 +33,7 @@ int SISConfig::commandRun(int extractFlags)
     return succeeded ? 0 : 1;
 }
 
-int SISConfig::loadListValues(const QString& paramKey)
-{
+int SISConfig::loadListValues(const QString& paramKey) {
     for (const char* entry : {"1", "2", "3"}) {
         const QString code = QString::fromLatin1(entry);
         emit writeList(ParamType::list, paramKey, code, QStringLiteral("List ") + code, QString());
@@ -45,13 +43,20 @@ int SISConfig::loadListValues(const QString& paramKey)
     return validateMode ? n : 0;
 }
 
-int SISConfig::loadBridgeList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
-int SISConfig::loadDistrictList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
-int SISConfig::loadSchoolList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
-int SISConfig::loadYearList(const QString& paramKey) { return reportUndefinedMethod(paramKey); }
+int SISConfig::loadBridgeList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
+int SISConfig::loadDistrictList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
+int SISConfig::loadSchoolList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
+int SISConfig::loadYearList(const QString& paramKey) {
+    return reportUndefinedMethod(paramKey);
+}
 
-int SISConfig::validateRun(int n)
-{
+int SISConfig::validateRun(int n) {
     static const char* const kSteps[] = {
         "Start Extraction...",
         "Validate Connection Successful, using Oracle (ODBC) with prefix.",

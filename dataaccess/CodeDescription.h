@@ -6,8 +6,7 @@
 
 #include "XString.h"
 
-class CodeDescription
-{
+class CodeDescription {
 public:
     CodeDescription(const XString& code, const XString& description, const XString& displayText);
 

@@ -6,8 +6,7 @@
 
 #include "XString.h"
 
-class StringPair
-{
+class StringPair {
 public:
     StringPair(const XString& key, const XString& value);
 

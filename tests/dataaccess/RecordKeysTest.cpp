@@ -14,8 +14,7 @@
 namespace {
 
 template <class T>
-std::vector<std::string> walk(const XVector<T>& list, const XString T::*text)
-{
+std::vector<std::string> walk(const XVector<T>& list, const XString T::*text) {
     std::vector<std::string> texts;
     XVectorIterator<T> it(list);
     while (const T* record = it.Next())
@@ -25,8 +24,7 @@ std::vector<std::string> walk(const XVector<T>& list, const XString T::*text)
 
 }  // namespace
 
-TEST(RecordKeys, ListsStaySortedByTheirFirstText)
-{
+TEST(RecordKeys, ListsStaySortedByTheirFirstText) {
     // Insertion order, and the second text telling equal keys apart.
     const std::vector<std::pair<const char*, const char*>> inserted = {
         {"b", "1"}, {"a", "2"}, {"B", "3"}, {"\xe9", "4"}, {"a", "5"}, {"10", "6"}, {"9", "7"}};
