@@ -676,3 +676,27 @@ TEST(Commands, ExtractStyleSilencesTheConsoleOnceTheRunStarts) {
         EXPECT_NE(log.find("Progress      : Starting Execution..."), std::string::npos);
     }
 }
+
+// The switches reach the task as its ExtractFlags, which set the progress total of
+// the run (look-up tables 26 and 2 more, the data sets 31, and the attendance
+// update one window plus 1: on 2013-09-09 without SchoolConfig.xml the window
+// starts on 2013-09-03).
+TEST(Commands, RunHandsTheExtractFlagsToTheTask) {
+    const struct {
+        std::vector<std::string> switches;
+        const char* total;
+    } cases[] = {{{}, "61"},
+                 {{"--all"}, "61"},
+                 {{"--demo"}, "59"},
+                 {{"--demo", "--att"}, "28"},
+                 {{"--all", "--att"}, "30"},
+                 {{"--att"}, "30"}};
+    for (const auto& c : cases) {
+        Bridge bridge;
+        const BridgeResult r = bridge.run(
+            withConnection({"run", "--path=" + bridge.path("out"), "--district=1", "--school=9"}) +
+            c.switches);
+        EXPECT_NE(r.out.find(std::string("\nstart_progress\t") + c.total + "\n"), std::string::npos)
+            << r.out;
+    }
+}
