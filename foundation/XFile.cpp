@@ -1,0 +1,226 @@
+#include "XFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "XCodePage.h"
+#include "XException.h"
+#include "XString.h"
+
+XFile::XFile()
+    : fd_(-1),
+      size_(0),
+      position_(0),
+      mode_(0),
+      readBuffer_(nullptr),
+      bufferStart_(kNone),
+      bufferEnd_(kNone),
+      lastError_(0) {}
+
+XFile::~XFile() {
+    Close();
+}
+
+void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
+    if (path.GetName() == nullptr) {
+        XThrow(0, "Can't open non-file: %s", path.GetPath());
+    }
+    Close();
+    mode_ = mode;
+    path_ = path;
+    if (buffered) {
+        readBuffer_ = static_cast<char*>(std::malloc(kBufferSize));
+        if (readBuffer_ == nullptr) {
+            throw XException("Failed to allocate memory.", 0);
+        }
+    }
+    bufferStart_ = kNone;
+    bufferEnd_ = kNone;
+
+    XFileSpec folder = path.GetParent();
+    if (!folder.IsEmpty()) {
+        folder.Create();
+    }
+
+    int flags = O_CLOEXEC | O_CREAT;
+    if ((mode & kXFileRead) != 0 && (mode & kXFileWrite) != 0) {
+        flags |= O_RDWR;
+    } else if ((mode & kXFileWrite) != 0) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (mode == kXFileWrite) {
+        flags |= O_TRUNC;
+    }
+    fd_ = open(XCodePage::WinToUtf8(path.GetPath()).c_str(), flags, 0666);
+    if (fd_ < 0) {
+        lastError_ = static_cast<uint32_t>(errno);
+        int error = errno;
+        Close();
+        XThrow(0, "Could not open file ( %d ): %s", error, path.GetPath());
+    }
+    size_ = (mode & (kXFileRead | kXFileAppend)) != 0 ? GetSize() : 0;
+    position_ = 0;
+    if ((mode & kXFileAppend) != 0 && (mode & kXFileWrite) != 0) {
+        SeekToEnd();
+    }
+}
+
+void XFile::Close() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    std::free(readBuffer_);
+    readBuffer_ = nullptr;
+    bufferStart_ = kNone;
+    bufferEnd_ = kNone;
+    mode_ = 0;
+}
+
+void XFile::Write(const char* text) {
+    WriteBytes(text ? text : "", text ? static_cast<uint32_t>(std::strlen(text)) : 0);
+}
+
+void XFile::Write(const XString& text) {
+    WriteBytes(text.CStr(), text.Length());
+}
+
+void XFile::WriteBytes(const char* data, uint32_t length) {
+    if (fd_ >= 0 && readBuffer_ != nullptr) {
+        // Buffered reads leave the system's position at the end of the window;
+        // the write belongs at the logical position, and the window may go stale.
+        lseek(fd_, position_, SEEK_SET);
+        bufferStart_ = kNone;
+        bufferEnd_ = kNone;
+    }
+    uint32_t done = 0;
+    // A file that is not open fails here like a refused write (EBADF).
+    do {
+        ssize_t n = write(fd_, data + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            lastError_ = static_cast<uint32_t>(errno);
+            XThrow(lastError_, "Error writing to file: %s", path_.GetPath());
+        }
+        done += static_cast<uint32_t>(n);
+    } while (done < length);
+    position_ += length;
+    size_ = std::max(size_, position_);
+}
+
+uint32_t XFile::ReadDirect(char* buffer, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = read(fd_, buffer + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            lastError_ = static_cast<uint32_t>(errno);
+            XThrow(lastError_, "Error reading from file: %s", path_.GetPath());
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+void XFile::Read(void* buffer, uint32_t* count) {
+    uint32_t wanted = *count;
+    *count = 0;
+    if (wanted == 0) {
+        return;
+    }
+    char* out = static_cast<char*>(buffer);
+    uint32_t delivered = 0;
+
+    // 1. What the window holds at the position.
+    if (bufferStart_ != kNone && position_ >= bufferStart_ && position_ < bufferEnd_) {
+        uint32_t n = std::min(wanted, bufferEnd_ - position_);
+        std::memcpy(out, readBuffer_ + (position_ - bufferStart_), n);
+        position_ += n;
+        delivered = n;
+    }
+    uint32_t rest = wanted - delivered;
+    if (rest > 0) {
+        // 2. The rest from the file, at the logical position.
+        if (readBuffer_ != nullptr) {
+            lseek(fd_, position_, SEEK_SET);
+        }
+        if (readBuffer_ == nullptr || rest > kBufferSize) {
+            uint32_t n = ReadDirect(out + delivered, rest);
+            position_ += n;
+            delivered += n;
+        } else {
+            // 3. Refill the window and serve the rest from it.
+            uint32_t end = std::max(position_, std::min(position_ + kBufferSize, size_));
+            uint32_t got = ReadDirect(readBuffer_, end - position_);
+            bufferStart_ = position_;
+            bufferEnd_ = position_ + got;
+            uint32_t n = std::min(rest, got);
+            std::memcpy(out + delivered, readBuffer_, n);
+            position_ += n;
+            delivered += n;
+        }
+    }
+    *count = delivered;
+}
+
+void XFile::Unread() {
+    if (position_ == 0) {
+        return;
+    }
+    if (bufferStart_ != kNone && position_ - 1 >= bufferStart_ && position_ - 1 < bufferEnd_) {
+        --position_;
+        return;
+    }
+    off_t at = lseek(fd_, -1, SEEK_CUR);
+    if (at >= 0) {
+        position_ = static_cast<uint32_t>(at);
+    }
+}
+
+uint32_t XFile::Tell() {
+    off_t at = lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) {
+        lastError_ = static_cast<uint32_t>(errno);
+        XThrow(0, "Error getting file position: %s", path_.GetPath());
+    }
+    return static_cast<uint32_t>(at);
+}
+
+void XFile::Seek(uint32_t position, uint32_t origin) {
+    int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    off_t offset = origin == 0 ? static_cast<off_t>(position)
+                               : static_cast<off_t>(static_cast<int32_t>(position));
+    off_t at = lseek(fd_, offset, whence);
+    if (at >= 0) {
+        // Reads and writes continue from here.
+        position_ = static_cast<uint32_t>(at);
+    }
+}
+
+void XFile::SeekToEnd() {
+    Seek(0, 2);
+}
+
+uint32_t XFile::GetSize() {
+    struct stat info;
+    if (fd_ < 0 || fstat(fd_, &info) != 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(info.st_size);
+}

@@ -1,0 +1,84 @@
+// A file opened through its XFileSpec for reading or writing.
+//
+// Opening creates the folder chain of the file first. The file keeps a logical
+// position and its size; opened buffered, it serves small reads (the text and
+// XML readers read one byte per call) from a 1024-byte window of the file, so
+// the system is asked once per 1024 bytes. Every failure of a system call is an
+// XException naming the path.
+//
+// Not copyable. One thread; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "XFileSpec.h"
+
+class XString;
+
+// Bits of the open mode.
+enum XFileMode : uint32_t {
+    kXFileRead = 1,
+    kXFileWrite = 2,
+    kXFileAppend = 4,  // written at the end of the file
+};
+
+class XFile {
+public:
+    XFile();
+    ~XFile();
+    XFile(const XFile&) = delete;
+    XFile& operator=(const XFile&) = delete;
+
+    // Opens the file at path. Mode exactly kXFileWrite replaces (empties) an
+    // existing file; every other mode opens an existing file and creates a
+    // missing one, so opening a missing file for reading gives an empty file.
+    void Open(const XFileSpec& path, uint32_t mode, bool buffered);
+    // Closes the file and frees the read buffer; reports nothing.
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Writes the bytes of text before its NUL at the current position.
+    void Write(const char* text);
+    // Writes all bytes of text, NUL bytes included.
+    void Write(const XString& text);
+
+    // Reads up to *count bytes; *count becomes the number delivered (fewer, or
+    // none, at the end of the file).
+    void Read(void* buffer, uint32_t* count);
+    // Steps the position back by one byte.
+    void Unread();
+
+    // The system's current position of the file.
+    uint32_t Tell();
+    // Moves to position from origin (0 start, 1 current, 2 end); a failure is
+    // not reported.
+    void Seek(uint32_t position, uint32_t origin);
+    void SeekToEnd();
+    // The system's size of the file; 0 when it cannot be read.
+    uint32_t GetSize();
+
+    const XFileSpec& GetSpec() const { return path_; }
+
+private:
+    static const uint32_t kBufferSize = 1024;
+    static const uint32_t kNone = 0xFFFFFFFFu;
+
+    void WriteBytes(const char* data, uint32_t length);
+    uint32_t ReadDirect(char* buffer, uint32_t count);
+
+    // fd_: the open file, -1 while closed. size_: the size in bytes, read at
+    // opening for reading, raised by every write past it. position_: where the
+    // next read or write happens. mode_: XFileMode bits, 0 while closed.
+    // readBuffer_: present only for a buffered file; it holds the bytes
+    // [bufferStart_, bufferEnd_) of the file, both kNone when it holds none.
+    // lastError_: errno of the last system call that failed.
+    int fd_;
+    XFileSpec path_;
+    uint32_t size_;
+    uint32_t position_;
+    uint32_t mode_;
+    char* readBuffer_;
+    uint32_t bufferStart_;
+    uint32_t bufferEnd_;
+    uint32_t lastError_;
+};

@@ -1,0 +1,238 @@
+#include "XFileSpec.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "XCodePage.h"
+#include "XException.h"
+#include "XFolderIterator.h"
+#include "XString.h"
+
+namespace {
+
+std::string SystemPath(const char* path) {
+    return XCodePage::WinToUtf8(path);
+}
+
+}  // namespace
+
+XFileSpec::XFileSpec() : name_(nullptr) {
+    path_[0] = 0;
+}
+
+XFileSpec::XFileSpec(const char* path) : XFileSpec() {
+    SetPath(path);
+}
+
+XFileSpec::XFileSpec(const XFileSpec& other) : name_(nullptr) {
+    std::memcpy(path_, other.path_, sizeof(path_));
+    UpdateName();
+}
+
+XFileSpec& XFileSpec::operator=(const XFileSpec& other) {
+    if (this != &other) {
+        std::memcpy(path_, other.path_, sizeof(path_));
+        UpdateName();
+    }
+    return *this;
+}
+
+void XFileSpec::SetPath(const char* path) {
+    if (path == nullptr) {
+        path = "";
+    }
+    if (path[0] == '.') {
+        XThrow(0, "No support for relative paths: %s", path);
+    }
+    size_t length = std::strlen(path);
+    // A folder path built by SetFolder may carry its "/" as one more character;
+    // anything longer would not fit, and cutting it would name another file.
+    bool folder = length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
+    if (length > kMaxPath + (folder ? 1 : 0)) {
+        XThrow(0, "Path length (%u) would exceed maximum %u.", static_cast<unsigned>(length),
+               static_cast<unsigned>(kMaxPath));
+    }
+    std::memcpy(path_, path, length + 1);
+    for (char* p = path_; *p; ++p) {
+        if (*p == '\\') {
+            *p = '/';
+        }
+    }
+    UpdateName();
+}
+
+void XFileSpec::SetName(const char* name) {
+    char* slash = std::strrchr(path_, '/');
+    size_t front;
+    if (slash != nullptr) {
+        front = static_cast<size_t>(slash - path_) + 1;
+    } else {
+        front = std::strlen(path_) + 1;
+    }
+    size_t length = name ? std::strlen(name) : 0;
+    size_t room = front < kMaxPath ? kMaxPath - front : 0;
+    if (length > room) {
+        XThrow(0, "Appended length (%u) would make path length exceed maximum %u.",
+               static_cast<unsigned>(length), static_cast<unsigned>(room));
+    }
+    if (slash == nullptr) {
+        path_[front - 1] = '/';
+    }
+    std::memcpy(path_ + front, name ? name : "", length + 1);
+    UpdateName();
+}
+
+void XFileSpec::SetName(const XString& name) {
+    SetName(name.CStr());
+}
+
+void XFileSpec::SetFolder(const char* name) {
+    SetName(name);
+    MakeFolder();
+}
+
+void XFileSpec::SetFolder(const XString& name) {
+    SetFolder(name.CStr());
+}
+
+void XFileSpec::MakeFolder() {
+    size_t length = std::strlen(path_);
+    if (length == 0 || path_[length - 1] != '/') {
+        path_[length] = '/';
+        path_[length + 1] = 0;
+    }
+    name_ = nullptr;
+}
+
+XFileSpec XFileSpec::GetParent() const {
+    XFileSpec parent(*this);
+    if (!parent.ToParent()) {
+        parent.path_[0] = 0;
+        parent.name_ = nullptr;
+    }
+    return parent;
+}
+
+bool XFileSpec::ToParent() {
+    size_t length = std::strlen(path_);
+    if (length == 0) {
+        return false;
+    }
+    path_[length - 1] = 0;
+    char* slash = std::strrchr(path_, '/');
+    if (slash == nullptr) {
+        UpdateName();
+        return false;
+    }
+    slash[1] = 0;
+    name_ = nullptr;
+    return true;
+}
+
+const char* XFileSpec::GetExtension() const {
+    if (name_ == nullptr) {
+        return nullptr;
+    }
+    const char* point = std::strrchr(name_, '.');
+    return point ? point + 1 : nullptr;
+}
+
+bool XFileSpec::Exists() const {
+    if (path_[0] == 0) {
+        return false;
+    }
+    // lstat: a link is an entry of its own, so Delete removes a dangling one
+    // instead of leaving it behind (a path ending in "/" still resolves a link to
+    // a folder, as the system's own path rules say).
+    struct stat info;
+    return lstat(SystemPath(path_).c_str(), &info) == 0;
+}
+
+void XFileSpec::Create() const {
+    if (IsFolder()) {
+        XFileSpec parent(*this);
+        bool stepped = parent.ToParent();
+        if (!parent.Exists()) {
+            if (!stepped) {
+                XThrow(0, "Error creating folder, volume does not exist: %s", parent.path_);
+            }
+            parent.Create();
+        }
+    }
+    if (Exists()) {
+        return;
+    }
+    if (IsFolder()) {
+        std::string folder = SystemPath(path_);
+        folder.pop_back();
+        // A failure shows when the folder is used; a folder that another
+        // process made in the meantime is no failure at all.
+        mkdir(folder.c_str(), 0777);
+        return;
+    }
+    int fd = open(SystemPath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int error = errno;
+        XThrow(static_cast<uint32_t>(error), "Error creating spec: %s", path_);
+    }
+    close(fd);
+}
+
+bool XFileSpec::Delete() const {
+    if (!Exists()) {
+        return false;
+    }
+    if (!IsFolder()) {
+        // Unlinking needs no write permission on the file itself, so a read-only
+        // file goes as any other, and a link goes without touching its target.
+        if (unlink(SystemPath(path_).c_str()) != 0) {
+            int error = errno;
+            XThrow(static_cast<uint32_t>(error), "Could not delete spec: %s", path_);
+        }
+        return true;
+    }
+    std::string folder = SystemPath(path_);
+    folder.pop_back();
+    struct stat info;
+    if (lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A folder named through a link: the link goes, what it points at stays.
+        if (unlink(folder.c_str()) != 0) {
+            int error = errno;
+            XThrow(static_cast<uint32_t>(error), "Could not delete spec: %s", path_);
+        }
+        return true;
+    }
+    XFolderIterator entries(path_, XString("*.*"), XFolderIterator::kFolders);
+    XFileSpec entry;
+    for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
+        entry.Delete();
+    }
+    return rmdir(folder.c_str()) == 0;
+}
+
+void XFileSpec::DeleteFiles(const char* pattern) const {
+    XFolderIterator entries(path_, XString(pattern ? pattern : "*.*"), 0);
+    XFileSpec entry;
+    for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
+        entry.Delete();
+    }
+}
+
+void XFileSpec::UpdateName() {
+    if (path_[0] == 0) {
+        name_ = nullptr;
+        return;
+    }
+    char* slash = std::strrchr(path_, '/');
+    if (slash == nullptr) {
+        name_ = path_;
+    } else if (slash[1] == 0) {
+        name_ = nullptr;
+    } else {
+        name_ = slash + 1;
+    }
+}

@@ -1,0 +1,87 @@
+// A file or folder named by its path, and the few operations on it that the
+// system needs: replacing the file name, stepping into a sub-folder or up to the
+// parent, the extension, and asking whether the thing exists, creating it with
+// the folders above it, or deleting it with everything below it.
+//
+// The path is a narrow (Windows-1252) text of at most 260 characters with "/" as
+// its separator; a "\" given in a path becomes "/". A folder path ends with "/".
+// The text is converted to UTF-8 only where it reaches the system.
+//
+// Plain value: copy it freely. One thread; no locks.
+#pragma once
+
+#include <cstdint>
+
+class XString;
+
+class XFileSpec {
+public:
+    // The longest path a path holds; a folder made from a path of this length
+    // may carry its trailing "/" as one more character.
+    static const uint32_t kMaxPath = 260;
+
+    XFileSpec();
+    explicit XFileSpec(const char* path);
+    XFileSpec(const XFileSpec& other);
+    XFileSpec& operator=(const XFileSpec& other);
+
+    // Copies the path (null gives the empty path). Throws for a path that begins
+    // with "." (relative) and for one longer than the limit.
+    void SetPath(const char* path);
+
+    // Replaces everything behind the last "/" by name (a path without "/" gets
+    // one first). A null name leaves the folder. Throws when the name would make
+    // the path longer than the limit.
+    void SetName(const char* name);
+    void SetName(const XString& name);
+
+    // SetName, then MakeFolder: the path becomes the sub-folder name.
+    void SetFolder(const char* name);
+    void SetFolder(const XString& name);
+
+    // Appends "/" unless the path already ends with one.
+    void MakeFolder();
+
+    // For a file its folder; for a folder the folder above it; empty when there
+    // is none.
+    XFileSpec GetParent() const;
+
+    // Drops the last character and cuts the path behind the last "/" that
+    // remains. False when none remains; the path is then of no further use.
+    bool ToParent();
+
+    // The text behind the last point of the name; null for a folder or a name
+    // without a point.
+    const char* GetExtension() const;
+
+    const char* GetPath() const { return path_; }
+    // The file-name part; null for a folder and for the empty path.
+    const char* GetName() const { return name_; }
+    bool IsEmpty() const { return path_[0] == 0; }
+    bool IsFolder() const { return name_ == nullptr && path_[0] != 0; }
+
+    // True when the system finds the file or folder (a symbolic link counts as
+    // itself, whether or not its target exists).
+    bool Exists() const;
+
+    // Creates the folder, with every missing folder above it, or the empty file.
+    void Create() const;
+
+    // Deletes the file, or the folder with everything below it. Symbolic links
+    // below the folder are removed, never followed. False when nothing was there.
+    bool Delete() const;
+
+    // Deletes every file of this folder that matches pattern (null: every file);
+    // sub-folders and their contents stay.
+    void DeleteFiles(const char* pattern) const;
+
+private:
+    void UpdateName();
+
+    // path_: NUL-terminated, at most kMaxPath characters, plus the trailing "/"
+    // that SetFolder or MakeFolder may add; never holds a "\".
+    // name_: points into path_ behind the last "/" (the whole path when there is
+    // none); null when the path ends with "/" or is empty.
+    char path_[kMaxPath + 4];
+    char* name_;
+};

@@ -1,0 +1,123 @@
+#include "XFolderIterator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "XCodePage.h"
+
+namespace {
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool Match(const char* pattern, const char* name) {
+    // Iterative matching with one backtrack point: the last "*" seen.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || (*pattern && Upper(*pattern) == Upper(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') {
+        ++pattern;
+    }
+    return *pattern == 0;
+}
+
+}  // namespace
+
+XFolderIterator::XFolderIterator(const char* folderPath, const XString& pattern, uint32_t flags)
+    : folder_(folderPath), pattern_(pattern), flags_(flags), next_(0) {
+    // An empty folder stays empty and lists nothing: made into "/" it would
+    // turn a clean-up of an unset folder into one of the root.
+    if (!folder_.IsEmpty()) {
+        folder_.MakeFolder();
+    }
+}
+
+XFolderIterator::~XFolderIterator() = default;
+
+bool XFolderIterator::Matches(const char* pattern, const char* name) {
+    // "*.*" names every entry, also those without a point, as it always has.
+    if (std::strcmp(pattern, "*.*") == 0) {
+        return true;
+    }
+    return Match(pattern, name);
+}
+
+bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
+    entries_.clear();
+    next_ = 0;
+    if (folder_.IsEmpty()) {
+        return false;
+    }
+    std::string folder = XCodePage::WinToUtf8(folder_.GetPath());
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    while (struct dirent* item = readdir(dir)) {
+        std::string name = XCodePage::Utf8ToWin(item->d_name);
+        if (!Matches(pattern_.CStr(), name.c_str())) {
+            continue;
+        }
+        struct stat info;
+        if (lstat((folder + item->d_name).c_str(), &info) != 0) {
+            continue;  // gone since it was listed
+        }
+        uint32_t bits = 0;
+        if (S_ISLNK(info.st_mode)) {
+            bits |= kAttrReparsePoint;
+        } else if (S_ISDIR(info.st_mode)) {
+            bits |= kAttrDirectory;
+        }
+        if ((info.st_mode & S_IWUSR) == 0 && !S_ISLNK(info.st_mode)) {
+            bits |= kAttrReadOnly;
+        }
+        if (bits == 0) {
+            bits = kAttrNormal;
+        }
+        if ((bits & kAttrDirectory) != 0 && ((flags_ & kFolders) == 0 || name[0] == '.')) {
+            continue;
+        }
+        entries_.push_back(Entry{name, bits});
+    }
+    closedir(dir);
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return Deliver(out, attributes);
+}
+
+bool XFolderIterator::Next(XFileSpec& out, uint32_t* attributes) {
+    return Deliver(out, attributes);
+}
+
+bool XFolderIterator::Deliver(XFileSpec& out, uint32_t* attributes) {
+    if (next_ >= entries_.size()) {
+        return false;
+    }
+    const Entry& entry = entries_[next_++];
+    out = folder_;
+    if ((entry.attributes & kAttrDirectory) != 0) {
+        out.SetFolder(entry.name.c_str());
+    } else {
+        out.SetName(entry.name.c_str());
+    }
+    if (attributes != nullptr) {
+        *attributes = entry.attributes;
+    }
+    return true;
+}
