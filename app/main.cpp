@@ -1,2 +1,24 @@
-// Entry point of korvath-bridge. The application shell replaces this stub.
-int main() { return 0; }
+// Entry point of korvath-bridge: one configuration object, one pass over the command
+// line, its result as the exit code. No event loop is ever entered.
+#include "BridgeBase.h"
+#include "GuiOptions.h"
+
+#include <QCoreApplication>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    // 1. The application object, seeing the arguments without the GUI options.
+    stripGuiOptions(argc, argv);
+    QCoreApplication application(argc, argv);
+    // Qt set the C library locale from the environment; numbers keep the C form.
+    std::setlocale(LC_NUMERIC, "C");
+    int result = 0;
+    {
+        // 2.-4.
+        BridgeBase bridge;
+        result = bridge.processCommandLine(argc, argv);
+    }
+    return result;
+}

@@ -8,9 +8,14 @@
 #include <string>
 
 #include "XClock.h"
+#include "XChar.h"
 #include "XCodePage.h"
 
 namespace {
+
+using XChar::IsDigit;
+using XChar::IsLetter;
+using XChar::Upper;
 
 // The two-digit-year window and the locale's names: written once before main
 // runs, then only read.
@@ -19,9 +24,6 @@ int yearPivot = 46;
 char monthNames[12][20];
 char dayNames[7][20];  // Monday first
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void AppendNumber(XString& out, int value, int width) {
     char buffer[16];

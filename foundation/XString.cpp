@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "XChar.h"
 #include "XCodePage.h"
 #include "XException.h"
 
 namespace {
+
+using XChar::IsDigit;
+using XChar::IsSpace;
+using XChar::Lower;
+using XChar::Upper;
 
 char* NewBuffer(size_t bytes) {
     char* data = static_cast<char*>(malloc(bytes));
@@ -23,14 +29,6 @@ char* NewBuffer(size_t bytes) {
     return data;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Signed-byte comparison up to the first NUL of either text.
 int CompareBytes(const char* a, const char* b, bool noCase) {

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "XChar.h"
+
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using XChar::IsDigit;
+using XChar::IsLetter;
+using XChar::Upper;
+
 
 void AppendNumber(XString& out, uint32_t value, int width) {
     char buffer[16];

@@ -32,9 +32,6 @@ XString XVersion::ToString(uint32_t parts) const {
     if (parts == 0) {
         return result;
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     result.Format(50, pattern.c_str(), field[0], field[1], field[2], field[3]);
-#pragma GCC diagnostic pop
     return result;
 }

@@ -1,0 +1,235 @@
+#include "LogManager.h"
+
+#include "CommonConstants.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTextCodec>
+#include <QTextStream>
+
+namespace {
+
+LogManager* g_log = nullptr;
+
+const QString kHyphens(73, QLatin1Char('-'));
+const QString kMethodSetup = QStringLiteral("LogManager::setupLogFile");
+
+// A console record is one line of TAB-separated fields: a TAB, CR or LF inside a
+// field would add fields or start a forged record, so each becomes a blank.
+QString consoleField(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString now(const char* format)
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QLatin1String(format));
+}
+
+}  // namespace
+
+LogManager::LogManager(const QString& name, const QString& fileName)
+    : QObject(nullptr),
+      outputs_(AllOutputs),
+      appName_(name),
+      baseName_(fileName),
+      logFile_(new QFile()),
+      console_(&Common::consoleOut())
+{
+}
+
+LogManager* LogManager::instance(const QString& name, const QString& fileName, const QString& folder,
+                                 const QString& title, const QString& version, const QString& builtOn)
+{
+    if (!g_log) {
+        g_log = new LogManager(name, fileName);
+        g_log->setLogFolder(folder);
+    } else {
+        if (!name.isEmpty())
+            g_log->appName_ = name;
+        if (!fileName.isEmpty())
+            g_log->baseName_ = fileName;
+    }
+    g_log->writeHeaderBlock(title, version, builtOn);
+    return g_log;
+}
+
+LogManager* LogManager::instance() { return instance(QString(), QString(), QString(), QString(), QString(), QString()); }
+
+LogManager* LogManager::instance(const QString& name)
+{
+    return instance(name, QString(), QString(), QString(), QString(), QString());
+}
+
+LogManager* LogManager::instance(const QString& name, const QString& fileName, const QString& folder)
+{
+    return instance(name, fileName, folder, QString(), QString(), QString());
+}
+
+LogManager* LogManager::existing() { return g_log; }
+
+void LogManager::setOutputs(int outputs) { outputs_ = outputs; }
+
+void LogManager::setConsoleStream(QTextStream* stream) { console_ = stream; }
+
+void LogManager::setLogFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    logDir_.reset(new QDir(folder));
+    setupLogFile();
+}
+
+bool LogManager::setLogFileName(const QString& baseName)
+{
+    if (baseName.isEmpty())
+        return true;
+    baseName_ = baseName;
+    return setupLogFile();
+}
+
+bool LogManager::setupLogFile()
+{
+    // 1. Both the folder and the base name are needed.
+    if (!logDir_ || baseName_.isEmpty()) {
+        log(8, QStringLiteral("Filename or path not set, cannot setup log file."), kMethodSetup);
+        return false;
+    }
+    // 2. The dated name inside the log folder.
+    const QString name = baseName_ + QLatin1Char('-') + QDate::currentDate().toString(Common::dateFormat) +
+                         QStringLiteral(".log");
+    const QString path = QString::fromLatin1(logDir_->filePath(name).toLatin1());
+    // 3. A new file object; today's file is appended to.
+    logFile_.reset(new QFile(path));
+    const QIODevice::OpenMode mode =
+        QFileInfo::exists(path) ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
+    const bool opened = logFile_->open(mode);
+    // 4. Keep the newest files of this base name.
+    rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_);
+    // 5. Report.
+    if (opened) {
+        log(7, QStringLiteral("Log file ") + path + QStringLiteral(" setup."), kMethodSetup);
+        return true;
+    }
+    log(3, QStringLiteral("Log file ") + path + QStringLiteral(" cannot be opened."), kMethodSetup);
+    return false;
+}
+
+void LogManager::rotateLogFiles(const QDir& folder, const QString& baseName, int keep)
+{
+    const QRegularExpression exact(
+        QLatin1Char('^') + QRegularExpression::escape(baseName) +
+            QStringLiteral("-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.log$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (exact.match(name).hasMatch())
+            names << name;
+    }
+    names.sort(Qt::CaseInsensitive);
+    while (names.size() > keep)
+        QFile::remove(folder.filePath(names.takeFirst()));
+}
+
+QString LogManager::levelName(int logLevel)
+{
+    switch (logLevel) {
+    case -1: return QStringLiteral("None         ");
+    case 0: return QStringLiteral("Emergency    ");
+    case 1: return QStringLiteral("Alert        ");
+    case 2: return QStringLiteral("Critical     ");
+    case 3: return QStringLiteral("Error        ");
+    case 4: return QStringLiteral("Warning      ");
+    case 5: return QStringLiteral("Progress     ");
+    case 7: return QStringLiteral("Informational");
+    case 8: return QStringLiteral("Debug        ");
+    case 9: return QStringLiteral("Proprietary  ");
+    default: return QString();
+    }
+}
+
+void LogManager::log(int logLevel, const QString& message, const QString& method)
+{
+    if (outputs_ & 1)
+        writeConsoleLine(logLevel, message, method);
+    if (outputs_ & 2)
+        writeFileLine(logLevel, message, method);
+}
+
+void LogManager::writeFileOnly(int logLevel, const QString& message, const QString& method)
+{
+    writeFileLine(logLevel, message, method);
+}
+
+void LogManager::writeConsoleOnly(int logLevel, const QString& message, const QString& method)
+{
+    writeConsoleLine(logLevel, message, method);
+}
+
+void LogManager::writeConsoleLine(int logLevel, const QString& message, const QString& method)
+{
+    if (logLevel < 0 || logLevel > 7)
+        return;
+    const QString& tab = Common::TAB;
+    *console_ << QStringLiteral("log") << tab << levelName(logLevel) << tab << now("hh:mm:ss") << tab
+              << consoleField(method) << tab << consoleField(message) << QLatin1Char('\n');
+    console_->flush();
+}
+
+bool LogManager::fileIsWritable() const
+{
+    // A log file that was deleted or closed (the run handler closes it to copy it)
+    // takes no more lines.
+    return logFile_->isOpen() && !logFile_->fileName().isEmpty() && QFileInfo::exists(logFile_->fileName());
+}
+
+void LogManager::writeFileText(const QString& text)
+{
+    if (!fileIsWritable())
+        return;
+    QTextStream stream(logFile_.get());
+    stream.setCodec(QTextCodec::codecForName("ISO-8859-1"));
+    stream << text << QStringLiteral("\r\n");
+    stream.flush();
+    logFile_->flush();
+}
+
+void LogManager::writeFileLine(int logLevel, const QString& message, const QString& method)
+{
+    if (logLevel < 0 || logLevel > 9)
+        return;
+    const QString prefix = appName_ + QLatin1Char(':') + now("hh:mm:ss") + QStringLiteral(": ") +
+                           levelName(logLevel) + QLatin1Char(' ');
+    QString line = prefix + method + QStringLiteral(": ") + message;
+    if (logLevel == 9)
+        line = Common::proprietary + QLatin1Char(':') + QString::fromLatin1(line.toUtf8().toBase64());
+    writeFileText(line);
+}
+
+void LogManager::writeHeaderBlock(const QString& title, const QString& version, const QString& builtOn)
+{
+    if (!fileIsWritable())
+        return;
+    writeFileText(QString());
+    const QString crlf = QStringLiteral("\r\n");
+    writeFileText(kHyphens + crlf + (title.isEmpty() ? QStringLiteral("Log") : title) + QStringLiteral(" File") +
+                  crlf + kHyphens + crlf);
+    if (!builtOn.isEmpty())
+        writeFileText(QStringLiteral("Built on       : ") + builtOn);
+    writeFileText(QStringLiteral("Generated on   : ") + now("MMM dd yyyy hh:mm:ss AP"));
+    if (!version.isEmpty())
+        writeFileText(QStringLiteral("Version        : ") + version);
+    // The system's own description stands where the Windows version name stood.
+    writeFileText(QStringLiteral("               : ") + QSysInfo::prettyProductName());
+    writeFileText(kHyphens + crlf);
+    if (!title.isEmpty())
+        writeConsoleLine(7, title + QStringLiteral(" started."), QString());
+}

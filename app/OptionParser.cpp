@@ -1,0 +1,207 @@
+#include "OptionParser.h"
+
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <cstdlib>
+
+namespace {
+
+void warn(const QString& text) { qWarning("%s", text.toUtf8().constData()); }
+
+QString maskedComplaint(const QString& secretName)
+{
+    return QStringLiteral("Unknown option in the value of --") + secretName;
+}
+
+}  // namespace
+
+OptionParser::OptionParser(int argc, char** argv) { init(argc, argv, 1); }
+
+OptionParser::~OptionParser() { qDeleteAll(options_); }
+
+void OptionParser::init(int argc, char** argv, int start)
+{
+    positionalCount_ = 0;
+    if (argc == 0)
+        return;
+    programName_ = QFileInfo(QString::fromUtf8(argv[0])).fileName();
+    for (int i = start; i < argc; ++i)
+        arguments_ << QString::fromUtf8(argv[i]);
+}
+
+void OptionParser::appendOption(Option* option) { options_.append(option); }
+
+void OptionParser::addArgument(const QString& name, QString* target)
+{
+    positional_.longName = name;
+    positional_.target = target;
+    ++positionalCount_;
+    *target = QString();
+    given_.remove(target);
+}
+
+void OptionParser::addSwitch(const QString& name, bool* target)
+{
+    auto* option = new Option;
+    option->kind = Switch;
+    option->longName = name;
+    option->target = target;
+    *target = false;
+    appendOption(option);
+}
+
+void OptionParser::addOption(const QString& name, QString* target, const QString& defaultValue, bool secret)
+{
+    auto* option = new Option;
+    option->kind = Valued;
+    option->longName = name;
+    option->target = target;
+    option->defaultValue = defaultValue;
+    option->secret = secret;
+    *target = QString();
+    given_.remove(target);
+    appendOption(option);
+}
+
+const OptionParser::Option* OptionParser::findLong(const QString& name) const
+{
+    for (const Option* option : options_) {
+        if (option->longName == name)
+            return option;
+    }
+    return nullptr;
+}
+
+void OptionParser::assign(const Option& option, const QString& value)
+{
+    auto* text = static_cast<QString*>(option.target);
+    *text = value;
+    given_.insert(text);
+}
+
+bool OptionParser::parse(bool stopAtFirstSwitch)
+{
+    // Pending texts, top at the back. A value split off "--name=value" remembers the
+    // option name it came from, so that a complaint about it can stay silent on it.
+    struct Pending
+    {
+        QString text;
+        QString splitFrom;
+    };
+    QList<Pending> pending;
+    for (int i = arguments_.size() - 1; i >= 0; --i)
+        pending.append({arguments_[i], QString()});
+
+    enum State { StartState, OptionalState };
+    State state = StartState;
+    const Option* current = nullptr;
+    bool finalPassDone = false;
+
+    while (true) {
+        // 1. Next token.
+        int kind = None;
+        bool isEnd = false;
+        bool isPlain = false;
+        bool isLong = false;
+        QString text;
+        QString name;
+        QString splitFrom;
+        if (pending.isEmpty()) {
+            if (finalPassDone)
+                break;
+            finalPassDone = true;
+            isEnd = true;
+        } else {
+            const Pending item = pending.takeLast();
+            text = item.text;
+            splitFrom = item.splitFrom;
+            // 2. Classify.
+            if (text.startsWith(QLatin1String("--"))) {
+                isLong = true;
+                name = text.mid(2);
+                if (name.isEmpty()) {
+                    warn(QStringLiteral("'--' feature not supported, yet"));
+                    std::exit(2);
+                }
+                const int equals = name.indexOf(QLatin1Char('='));
+                if (equals >= 0) {
+                    pending.append({name.mid(equals + 1), name.left(equals)});
+                    name = name.left(equals);
+                }
+            } else if (text.size() == 1 || !text.startsWith(QLatin1Char('-'))) {
+                isPlain = true;
+            }
+        }
+
+        // The name of the secret option whose value this token is, or may be.
+        QString secretName;
+        if (!splitFrom.isEmpty()) {
+            const Option* from = findLong(splitFrom);
+            if (from && from->secret)
+                secretName = splitFrom;
+        }
+        if (secretName.isEmpty() && state == OptionalState && current->secret)
+            secretName = current->longName;
+
+        // 3. Look the token up.
+        const Option* option = nullptr;
+        if (!isEnd && !isPlain) {
+            if (isLong) {
+                option = findLong(name);
+                if (!option) {
+                    warn(secretName.isEmpty() ? QStringLiteral("Unknown option --") + name
+                                              : maskedComplaint(secretName));
+                    return false;
+                }
+            } else {
+                warn(secretName.isEmpty() ? QStringLiteral("Unknown option -") + text.at(1)
+                                          : maskedComplaint(secretName));
+                return false;
+            }
+            kind = option->kind;
+        }
+
+        // 4. Act by state.
+        if (state == OptionalState) {
+            if (isPlain) {
+                assign(*current, text);
+                state = StartState;
+                continue;
+            }
+            assign(*current, current->defaultValue);
+            state = StartState;
+            if (isEnd)
+                continue;
+            // The option token is read again, whole, from StartState (below).
+        }
+        if (isEnd)
+            continue;
+        if (isPlain) {
+            auto* target = static_cast<QString*>(positional_.target);
+            if (positionalCount_ > 0 && !given_.contains(target)) {
+                *target = text;
+                given_.insert(target);
+                continue;
+            }
+            warn(secretName.isEmpty() ? QStringLiteral("Too many arguments --") + text
+                                      : maskedComplaint(secretName));
+            return false;
+        }
+        if (kind == Switch) {
+            *static_cast<bool*>(option->target) = true;
+            if (stopAtFirstSwitch)
+                return true;
+        } else if (kind == Valued) {
+            current = option;
+            state = OptionalState;
+        }
+    }
+
+    // 5. The positional argument is required.
+    if (positionalCount_ > 0 && !given_.contains(static_cast<QString*>(positional_.target))) {
+        warn(QStringLiteral("Lacking required argument"));
+        return false;
+    }
+    return true;
+}

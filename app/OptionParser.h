@@ -1,0 +1,59 @@
+// OptionParser: turns the process arguments into values. One positional argument
+// (the command), switches ("--name") and valued options ("--name=value" or "--name"
+// followed by the value). Names match exactly and case-sensitively. The parser
+// writes straight into the caller's storage and prints nothing: each complaint is a
+// qWarning, whose handler the caller installs. A complaint about an argument that is
+// (or may be) the value of a secret option never echoes that argument.
+// Lives inside one call on one thread; the targets belong to the caller.
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class OptionParser
+{
+public:
+    enum Kind { None = 0, Switch = 1, Valued = 2, End = 3 };
+
+    struct Option
+    {
+        int kind = None;
+        char shortName = 0;    // always 0 here: no short option ever matches
+        QString longName;
+        void* target = nullptr;   // bool* for a switch, QString* for a valued option
+        QString defaultValue;     // a valued option's value when given without one
+        bool secret = false;      // its value must never be echoed
+    };
+
+    OptionParser(int argc, char** argv);
+    ~OptionParser();
+
+    void init(int argc, char** argv, int start);
+    void addArgument(const QString& name, QString* target);
+    void addSwitch(const QString& name, bool* target);
+    void addOption(const QString& name, QString* target, const QString& defaultValue, bool secret = false);
+
+    // Reads every argument in command-line order; true on success, false after one
+    // warning. An argument that is exactly "--" ends the process with exit code 2.
+    // With stopAtFirstSwitch, returns true right after the first switch.
+    bool parse(bool stopAtFirstSwitch);
+
+    QString programName() const { return programName_; }
+
+    // Whether the positional argument received a value (given, possibly empty).
+    bool isGiven(const QString* target) const { return given_.contains(target); }
+
+private:
+    void appendOption(Option* option);
+    const Option* findLong(const QString& name) const;
+    void assign(const Option& option, const QString& value);
+
+    QList<Option*> options_;    // owned, registration order
+    QStringList arguments_;     // from the second process argument on, UTF-8 decoded
+    QString programName_;       // file name of the first process argument
+    int positionalCount_ = 0;
+    Option positional_;         // name and target of the positional argument
+    QSet<const QString*> given_;   // text targets that received a value (absent otherwise)
+};

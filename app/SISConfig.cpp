@@ -1,0 +1,345 @@
+#include "SISConfig.h"
+
+#include "AppParam.h"
+#include "CommonConstants.h"
+#include "EncodedParamValue.h"
+#include "ExpEngine.h"
+#include "LogFolderFiles.h"
+#include "LogManager.h"
+#include "MessageTag.h"
+#include "OptionParser.h"
+#include "ParamKey.h"
+#include "ParamType.h"
+#include "SISMessageWriter.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+
+const QString kEncode = QStringLiteral("encode");
+
+QString localTimeStamp()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
+}  // namespace
+
+SISConfig::SISConfig() : task(nullptr)
+{
+    // 2. Metadata.
+    appFrameworkVersion_ = QStringLiteral("1.0.0.2");
+    appType_ = QStringLiteral("Data Extractor");
+    // 3. The task.
+    createTask();
+    // 4. The groups "connection" and "school".
+    paramGroups.insert(Key::connection, new QList<AppParam*>());
+    paramGroups.insert(Key::schoolGroup, new QList<AppParam*>());
+    // 5. The task's log calls.
+    logger = LogManager::instance(appShortName_);
+    if (logger)
+        connect(task, &AppTaskBase::writeLog, logger, &LogManager::log);
+    // 6. The task's records; writeTree, writeHidden, writeStatus and writeManage stay
+    //    unconnected.
+    SISMessageWriter* writer = SISMessageWriter::instance();
+    if (!writer)
+        return;
+    using T = AppTaskBase;
+    using W = SISMessageWriter;
+    connect(task, &T::writeVersion, writer, &W::outVersion);
+    connect(task, &T::writeParams, writer, &W::outParams);
+    connect(task, &T::writeHiddenParam, writer, &W::outHiddenParam);
+    connect(task, &T::writeList, writer, &W::outList);
+    connect(task, &T::writeFile, writer, &W::outFile);
+    connect(task, &T::writeNumber, writer, &W::outNumber);
+    connect(task, &T::writeDate, writer, &W::outDate);
+    connect(task, &T::writeTest, writer, &W::outTest);
+    connect(task, &T::writeProgress, writer, &W::outProgress);
+    connect(task, &T::writeProgressIncrement, writer, &W::outProgress_increment);
+    connect(task, &T::writeProgressWarning, writer, &W::outProgress_warning);
+    connect(task, &T::writeSetting, writer, &W::outSetting);
+    connect(task, &T::writeSettingIncrement, writer,
+            QOverload<const QString&, const QString&, const QString&, const QString&>::of(&W::outSetting_increment));
+    connect(task, &T::writeWarning, writer, &W::outWarning);
+    connect(task, &T::writeMissing, writer, &W::outMissing);
+    connect(task, &T::writeError, writer, &W::outError);
+    connect(task, &T::clearMessages, writer, &W::clearMessages);
+}
+
+SISConfig::~SISConfig()
+{
+    for (const QString& group : {Key::global.name, Key::connection.name, Key::schoolGroup.name}) {
+        if (QList<AppParam*>* records = paramGroups.value(group, nullptr))
+            qDeleteAll(*records);
+    }
+    qDeleteAll(paramGroups);
+    paramGroups.clear();
+    paramsByKey.clear();
+}
+
+ExpEngine* SISConfig::createTask()
+{
+    task = new ExpEngine();
+    return task;
+}
+
+void SISConfig::cleanUp() {}
+
+AppParam* SISConfig::addParam(const QString& group, const QString& key, const QString& name, const QString& type,
+                              const QString& help, const QString& defaultValue)
+{
+    // Steps 1 to 4 are the framework's.
+    AppParam* record = AppBase::addParam(group, key, name, type, help, defaultValue);
+    // 5. The keys that must be known before the host may ask for the list.
+    if (record) {
+        if (valuedKeys.contains(Key::district) && (key == Key::school || key == Key::year))
+            record->addExtraValue(Key::district);
+        if (key == Key::year)
+            record->addExtraValue(Key::schoolGroup);
+    }
+    return record;
+}
+
+void SISConfig::registerParams()
+{
+    const QString& g = Key::global;
+    const QString extractAll = QStringLiteral("Extract All Data");
+    const QString extractAllHelp = QStringLiteral("Extract all available data.");
+    addParam(g, Key::all, extractAll, ParamType::switchType, extractAllHelp, QString());
+    addParam(g, Key::att, extractAll, ParamType::switchType, extractAllHelp, QString());
+    addParam(g, Key::demo, extractAll, ParamType::switchType, extractAllHelp, QString());
+    addParam(g, Key::helpSwitch, QStringLiteral("Help"), ParamType::switchType,
+             QStringLiteral("Show command line usage."), QString());
+    addParam(g, Key::group, QStringLiteral("Group"), ParamType::defaultType, QStringLiteral("Set group."), QString());
+    addParam(g, Key::paramkey, QStringLiteral("Param Key"), ParamType::defaultType,
+             QStringLiteral("Return parameter information"), QString());
+    addParam(g, Key::path, QStringLiteral("GRX Folder"), ParamType::folder, QStringLiteral("Set the GRX Folder"),
+             QString());
+    addParam(g, Key::logpath, QStringLiteral("Log Folder"), ParamType::folder, QStringLiteral("Set the Log Folder"),
+             QString());
+    addParam(g, Key::log, QStringLiteral("Log"), ParamType::defaultType, QStringLiteral("Set the logging style."),
+             QString());
+    addParam(g, Key::validate, QStringLiteral("Validate"), ParamType::defaultType,
+             QStringLiteral("Validate command line interface features."), QString());
+    addParam(g, Key::inactivedate, QStringLiteral("Inactive Date"), ParamType::defaultType,
+             QStringLiteral("Include Inactive Staff and Students after this date."), QString());
+    addParam(g, Key::year, QStringLiteral("SchoolYear"), ParamType::defaultType,
+             QStringLiteral("School Year, hidden used for testing"), QString());
+    addParam(g, Key::teacher, QStringLiteral("Teacher"), ParamType::bridgelist,
+             QStringLiteral("List of teachers available in associated bridge"), QString());
+
+    addCommandRequirement(Key::params, {Key::group});
+    addCommandRequirement(Key::params, {Key::paramkey});
+    addCommandRequirement(Key::test, {Key::group});
+    addListValue(Key::run, Key::connection);
+    addListValue(Key::run, Key::schoolGroup);
+    addCommandRequirement(Key::run, {Key::path});
+}
+
+void SISConfig::writeUsage(const QString& programName)
+{
+    QTextStream& err = Common::recordErr();
+    err << "Usage: " << programName << '\n';
+    err << " [" << Key::command.name << "]\n";
+    for (const QString& key : switchKeys)
+        err << "  [--" << key << "]\n";
+    const QStringList noValue = ParamType::noValueTypes();
+    for (const QString& key : valuedKeys) {
+        AppParam* record = paramByKey(key);
+        if (record && noValue.contains(record->type))
+            continue;
+        err << "   [--" << key << "=value]\n";
+    }
+    err << '\n';
+    err.flush();
+}
+
+QString SISConfig::logBaseName()
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9^&'@{}\\[\\],$=!\\-#()%.+~_]"));
+    QString name = appShortName_ + QLatin1Char('-') + paramMap.value(Key::school);
+    name.replace(unsafe, QStringLiteral("_"));
+    return name;
+}
+
+void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
+{
+    LogManager* log = LogManager::existing();
+    // 1.-2. The log folder and the base name.
+    QString logFolder = paramMap.value(Key::logpath);
+    if (logFolder.isEmpty())
+        logFolder = folder;
+    // 3. The folder (no file yet: the base name follows).
+    log->setLogFolder(logFolder);
+    // 4. Only file-name-safe characters.
+    const QString baseName = logBaseName();
+    // 5. The dated log file, else one in the documents folder.
+    if (!log->setLogFileName(baseName)) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        emit writeError(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + logFolder +
+                                                              baseName + QStringLiteral(". Will now write to: ") +
+                                                              documents + QLatin1Char('/') + baseName);
+        log->setLogFolder(documents);
+        log->setLogFileName(baseName);
+    }
+    // 6. The literal "finished.tmp"; the marker of an earlier command stays.
+    removeLogFolderFile(folder, QStringLiteral("finished.tmp"));
+    // 7.-8. "logSchema" from the old run-status file, then the new one.
+    const QString running = QStringLiteral("ZazozaDtatus.tmp");
+    paramMap.insert(QStringLiteral("logSchema"),
+                    logFolderFileSucceeded(folder, running) ? QStringLiteral("false") : QStringLiteral("true"));
+    writeLogFolderFile(folder, running, localTimeStamp() + Common::TAB + QStringLiteral("Extract Running"));
+    // 9. The run summary.
+    LogHeader(QString());
+    // 10. "extract": the file only from here on.
+    if (logStyleValue == Key::extract)
+        log->setOutputs(LogManager::FileOnly);
+}
+
+int SISConfig::processCommandLine(int argc, char** argv)
+{
+    const QString method = QStringLiteral("SISConfig::processCommandLine");
+    // 1. The log.
+    LogManager* log = LogManager::instance(appShortName_, QString(), QString());
+    // 2. The program as started.
+    if (argc > 0)
+        paramMap.insert(Key::apppath, QString::fromLatin1(argv[0]));
+
+    // A key whose value is a password: registered with that type, or the stripped
+    // key of one ("pwd" has no record of its own but carries the decoded password).
+    auto isSecret = [this](const QString& key) {
+        const AppParam* record = findParam(key);
+        return record && record->type == ParamType::password;
+    };
+
+    // 3. The arguments, passwords left out.
+    bool hideNext = false;
+    for (int i = 0; i < argc; ++i) {
+        if (hideNext) {
+            hideNext = false;
+            continue;
+        }
+        QString argument = QString::fromUtf8(argv[i]);
+        if (argument.startsWith(QLatin1String("--"))) {
+            const int equals = argument.indexOf(QLatin1Char('='));
+            const QString key = argument.mid(2, equals < 0 ? -1 : equals - 2);
+            if (isSecret(key)) {
+                if (equals >= 0)
+                    argument = argument.left(equals + 1);
+                else
+                    hideNext = true;
+            }
+        }
+        log->log(8, QStringLiteral("Arguments: ") + argument, method);
+    }
+
+    // 4. The parser over the registered keys.
+    OptionParser parser(argc, argv);
+    parser.addArgument(Key::command, &paramValue(Key::command));
+    for (int i = 0; i < switchKeys.size(); ++i)
+        parser.addSwitch(switchKeys.at(i), &switchValueAt(i));
+    for (int i = 0; i < valuedKeys.size(); ++i)
+        parser.addOption(valuedKeys.at(i), &paramValueAt(i), QString(), isSecret(valuedKeys.at(i)));
+
+    // 5. From here on Qt's diagnostics reach the log and the records.
+    qInstallMessageHandler(&AppBase::qMessageOutput);
+
+    // 6.-7. Parse.
+    const bool parsed = parser.parse(false);
+    emit writeLog(8, QStringLiteral("Parsing arguments ") + (parsed ? QStringLiteral("succeeded.") : QStringLiteral("failed.")),
+                  QStringLiteral("SISConfig:::processCommandLine"));
+
+    const QString command = paramMap.value(Key::command);
+    // 8. Usage.
+    if (!parsed || command == Key::help || switchValue(Key::helpSwitch)) {
+        writeUsage(parser.programName());
+        return finish(commandHelp(), QString(), QString());
+    }
+
+    // 9. Value fixes.
+    for (const QString& key : valuedKeys) {
+        AppParam* record = paramByKey(key);
+        if (!record)
+            continue;
+        QString& value = paramValue(key);
+        if (record->type == ParamType::folder || record->type == ParamType::file) {
+            // A quoted folder ending in a separator arrives with a quote in its place.
+            value.replace(QLatin1Char('"'), QLatin1Char('/'));
+        } else if (record->type == ParamType::password && !value.isEmpty()) {
+            QString stripped = key;
+            stripped.remove(kEncode);
+            if (stripped == key)
+                continue;
+            QByteArray alphabet;
+            QString problem;
+            if (!paramAlphabet(&alphabet, &problem)) {
+                emit writeLog(3, problem, method);
+                emit writeError(QStringLiteral("Password Alphabet"), problem);
+                emit writeProgress(MessageTag::startProgress, 0);
+                emit writeProgress(MessageTag::endProgress);
+                return finish(1, QString(), QString());
+            }
+            paramMap.insert(stripped, decodeParamValue(value, alphabet));
+        }
+    }
+
+    // 10. Validate mode: any integer.
+    bool validateMode = false;
+    const int validateState = paramMap.value(Key::validate).toInt(&validateMode, 10);
+
+    // 11. The command's required parameters.
+    const int requirementResult = checkRequirements(command);
+    if (requirementResult != 0) {
+        emit writeProgress(MessageTag::startProgress, 0);
+        emit writeProgress(MessageTag::endProgress, -1);
+        return finish(requirementResult, QString(), QString());
+    }
+
+    // 12. Folder and logging style.
+    const QString folder = paramMap.value(Key::path);
+    const QString style = paramMap.value(Key::log);
+    setLogStyle(log, style);
+
+    // 13. What a run extracts.
+    int extractFlags = -1;
+    if (switchValue(Key::all))
+        extractFlags = -1;
+    if (switchValue(Key::demo))
+        extractFlags = 1;
+    if (switchValue(Key::att))
+        extractFlags &= 2;
+
+    // 14. Dispatch.
+    if (command == Key::params) {
+        QString message;
+        const int result = validateMode ? validateParams(validateState, message) : commandParams(message);
+        return finish(result, folder, result == 1 ? QStringLiteral("Failed retrieving parameters.") : message);
+    }
+    if (command == Key::defaults) {
+        const int result = validateMode ? validateDefaults(validateState) : commandDefaults();
+        return finish(result, folder, QStringLiteral("Failed retrieving default settings."));
+    }
+    if (command == Key::test) {
+        LogHeader(QString());
+        QString message = QStringLiteral("Failed testing parameters.");
+        const QString group = paramMap.value(Key::group);
+        const int result =
+            validateMode ? validateTest(validateState, group, message) : commandTest(group, message);
+        return finish(result, folder, message);
+    }
+    if (command == Key::run) {
+        prepareRun(folder, style);
+        const int result = validateMode ? validateRun(validateState) : commandRun(extractFlags);
+        return finish(result, folder, QStringLiteral("Failed on extraction."));
+    }
+    if (command == Key::version) {
+        const int result = validateMode ? validateVersion(validateState) : commandVersion();
+        return finish(result, folder, QStringLiteral("Failed retrieving version."));
+    }
+    reportAppProblem(QStringLiteral("This command has not been defined: ") + command);
+    return finish(1, folder, QStringLiteral("Command not defined."));
+}

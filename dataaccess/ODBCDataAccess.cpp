@@ -1,0 +1,5 @@
+#include "ODBCDataAccess.h"
+
+ODBCDataAccess::ODBCDataAccess() = default;
+
+ODBCDataAccess::~ODBCDataAccess() = default;

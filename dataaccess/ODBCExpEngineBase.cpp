@@ -1,0 +1,5 @@
+#include "ODBCExpEngineBase.h"
+
+ODBCExpEngineBase::ODBCExpEngineBase() = default;
+
+ODBCExpEngineBase::~ODBCExpEngineBase() = default;

@@ -1,0 +1,36 @@
+// Replacing an import file only once its new content is complete.
+//
+// The host imports whatever it finds under the names it knows, so a file cut
+// short by a crash or a full disk would be imported as if it were whole. The
+// writers therefore write to "<name>.tmp" in the same folder and rename it over
+// the old file when they are done; until then the previous file stays intact.
+// A replacement that is never committed removes its temporary file.
+// One thread; no locks.
+#pragma once
+
+#include "XFileSpec.h"
+
+class FileReplacement {
+public:
+    explicit FileReplacement(const XFileSpec& target);
+    ~FileReplacement();
+
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Where the new content is written.
+    const XFileSpec& GetTemporary() const { return temporary_; }
+    const XFileSpec& GetTarget() const { return target_; }
+
+    // Renames the temporary file over the target. Throws XException naming the
+    // target when the rename fails (the temporary file is then removed).
+    void Commit();
+
+    // Removes the temporary file now; nothing is thrown.
+    void Discard();
+
+private:
+    XFileSpec target_;
+    XFileSpec temporary_;
+    bool done_ = false;
+};

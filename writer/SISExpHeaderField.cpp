@@ -1,0 +1,5 @@
+#include "SISExpHeaderField.h"
+
+SISExpHeaderField::SISExpHeaderField(const XString& name) : name_(name) {}
+
+SISExpHeaderField::~SISExpHeaderField() = default;
