@@ -1,0 +1,4 @@
+Smith	Y	Ann
+e1
+	Y	
+
