@@ -230,6 +230,8 @@ protected:
 
 private:
     struct AttendanceRow;
+    struct CacheValues;
+    int InsertCacheValues(const char* table, const CacheValues& values);
     bool OpenAttendanceDatabase(sqlite::Database& db, const char* folder);
     bool CheckUpdateConfig(sqlite::Database& db, const char* element);
     void DropAttendanceTable(sqlite::Database& db, const char* table);

@@ -628,40 +628,57 @@ void GRXWriter::ReleaseRowStatements() {
     rowStatementTable = XString();
 }
 
+// One row's values as the cache stores them: without single quotes (the
+// header name is the writer's own), the date as "yyyy-mm-dd".
+struct GRXWriter::CacheValues {
+    XString stdkey, date, key, header, code, reason, excused, absent, tardy, truant, discipline;
+
+    CacheValues(const XString& stdkey_, const XDate& date_, const XString& key_, const XString& header_,
+                const XString& code_, const XString& reason_, const XString& excused_, const XString& absent_,
+                const XString& tardy_, const XString& truant_, const XString& discipline_)
+        : stdkey(CacheValue(stdkey_)),
+          date(date_.Format(kCacheDatePattern)),
+          key(CacheValue(key_)),
+          header(header_),
+          code(CacheValue(code_)),
+          reason(CacheValue(reason_)),
+          excused(CacheValue(excused_)),
+          absent(CacheValue(absent_)),
+          tardy(CacheValue(tardy_)),
+          truant(CacheValue(truant_)),
+          discipline(CacheValue(discipline_)) {}
+};
+
 int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
                                    const XString& keyHeader, const XString& code, const XString& reason,
                                    const XString& excused, const XString& absent, const XString& tardy,
                                    const XString& truant, const XString& discipline) {
     // 1., 2.
-    const XString values[] = {CacheValue(code),   CacheValue(excused),    CacheValue(absent),
-                              CacheValue(tardy),  CacheValue(truant),     CacheValue(discipline),
-                              CacheValue(stdkey), date.Format(kCacheDatePattern), CacheValue(key),
-                              keyHeader};
-    // 3. The values are bound, never pasted into the statement.
+    const CacheValues v(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline);
+    const XString* values[] = {&v.code,  &v.excused, &v.absent, &v.tardy, &v.truant,
+                               &v.discipline, &v.stdkey, &v.date, &v.key, &v.header};
+    // 3. The values are bound, never pasted into the statement. The reason
+    // is not updated, and oldcode is left to the export.
     try {
         sqlite::Query& update = RowStatement(table, false);
-        for (int i = 0; i < 10; ++i) update.BindText(i + 1, values[i].CStr());
+        for (int i = 0; i < 10; ++i) update.BindText(i + 1, values[i]->CStr());
         update.Step();
     } catch (const XException& e) {
-        const char* key_ = KeyColumn(table);
         XString text;
         text.Format(2048,
                     "UPDATE %s SET %s='%s', %s='%s', %s='%s', %s='%s', %s='%s', %s='%s' WHERE %s='%s' AND %s='%s' "
                     "AND %s='%s' AND %s='%s'",
-                    table, "newcode", values[0].CStr(), "excused", values[1].CStr(), "absent", values[2].CStr(),
-                    "tardy", values[3].CStr(), "truant", values[4].CStr(), "discipline", values[5].CStr(),
-                    "stdkey", values[6].CStr(), "attdate", values[7].CStr(), key_, values[8].CStr(), "header",
-                    values[9].CStr());
+                    table, "newcode", v.code.CStr(), "excused", v.excused.CStr(), "absent", v.absent.CStr(),
+                    "tardy", v.tardy.CStr(), "truant", v.truant.CStr(), "discipline", v.discipline.CStr(),
+                    "stdkey", v.stdkey.CStr(), "attdate", v.date.CStr(), KeyColumn(table), v.key.CStr(), "header",
+                    v.header.CStr());
         PutLog(8, XString("Attendance: Update Row: ") + text);
         PutLog(8, XString("Attendance: Update Row: ") + Detail(e));
         return -1;
     }
     // 4.
     int changes = attendanceDatabase.Changes();
-    if (changes == 0)
-        return InsertAttendanceRow(table, stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant,
-                                   discipline);
-    return changes;
+    return changes == 0 ? InsertCacheValues(table, v) : changes;
 }
 
 int GRXWriter::InsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
@@ -669,16 +686,19 @@ int GRXWriter::InsertAttendanceRow(const char* table, const XString& stdkey, con
                                    const XString& excused, const XString& absent, const XString& tardy,
                                    const XString& truant, const XString& discipline) {
     // 1.
-    const XString values[] = {CacheValue(stdkey),  date.Format(kCacheDatePattern), CacheValue(reason),
-                              CacheValue(excused), CacheValue(absent),              CacheValue(tardy),
-                              CacheValue(truant),  CacheValue(discipline),          CacheValue(key),
-                              keyHeader,           CacheValue(code)};
+    return InsertCacheValues(
+        table, CacheValues(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline));
+}
+
+int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
     // 2. A row the SIS gives without a code is not worth a new cache row.
-    if (values[10].Length() == 0) return 0;
+    if (v.code.Length() == 0) return 0;
     // 3.
+    const XString* values[] = {&v.stdkey, &v.date,       &v.reason, &v.excused, &v.absent, &v.tardy,
+                               &v.truant, &v.discipline, &v.key,    &v.header,  &v.code};
     try {
         sqlite::Query& insert = RowStatement(table, true);
-        for (int i = 0; i < 11; ++i) insert.BindText(i + 1, values[i].CStr());
+        for (int i = 0; i < 11; ++i) insert.BindText(i + 1, values[i]->CStr());
         insert.Step();
     } catch (const XException& e) {
         XString text;
@@ -686,9 +706,9 @@ int GRXWriter::InsertAttendanceRow(const char* table, const XString& stdkey, con
                     "INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) VALUES ('%s', '%s', '%s', '%s', "
                     "'%s', '%s', '%s', '%s', '%s', '%s', '%s')",
                     table, "stdkey", "attdate", "reason", "excused", "absent", "tardy", "truant", "discipline",
-                    KeyColumn(table), "header", "newcode", values[0].CStr(), values[1].CStr(), values[2].CStr(),
-                    values[3].CStr(), values[4].CStr(), values[5].CStr(), values[6].CStr(), values[7].CStr(),
-                    values[8].CStr(), values[9].CStr(), values[10].CStr());
+                    KeyColumn(table), "header", "newcode", v.stdkey.CStr(), v.date.CStr(), v.reason.CStr(),
+                    v.excused.CStr(), v.absent.CStr(), v.tardy.CStr(), v.truant.CStr(), v.discipline.CStr(),
+                    v.key.CStr(), v.header.CStr(), v.code.CStr());
         PutLog(8, XString("Attendance: Insert Row: ") + text);
         PutLog(8, XString("Attendance: Insert Row: ") + Detail(e));
         return -1;
