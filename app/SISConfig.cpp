@@ -83,7 +83,11 @@ SISConfig::~SISConfig()
 
 ExpEngine* SISConfig::createTask()
 {
+    // The task outlives the configuration object: it lives until the process ends.
+    // Keeping it in a process-wide list says so to leak checkers too.
+    static QList<ExpEngine*>* processTasks = new QList<ExpEngine*>();
     task = new ExpEngine();
+    processTasks->append(task);
     return task;
 }
 

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "XCodePage.h"
 #include "XException.h"
 #include "XString.h"
 
@@ -60,7 +59,7 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
     if (mode == kXFileWrite) {
         flags |= O_TRUNC;
     }
-    fd_ = open(XCodePage::WinToUtf8(path.GetPath()).c_str(), flags, 0666);
+    fd_ = open(XFileSpec::SystemPath(path.GetPath()).c_str(), flags, 0666);
     if (fd_ < 0) {
         lastError_ = static_cast<uint32_t>(errno);
         int error = errno;

@@ -59,11 +59,14 @@ public:
 
     const XFileSpec& GetSpec() const { return path_; }
 
+protected:
+    // Writes length bytes at the current position.
+    void WriteBytes(const char* data, uint32_t length);
+
 private:
     static const uint32_t kBufferSize = 1024;
     static const uint32_t kNone = 0xFFFFFFFFu;
 
-    void WriteBytes(const char* data, uint32_t length);
     uint32_t ReadDirect(char* buffer, uint32_t count);
 
     // fd_: the open file, -1 while closed. size_: the size in bytes, read at

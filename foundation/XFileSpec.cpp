@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "XCodePage.h"
@@ -14,11 +15,60 @@
 
 namespace {
 
-std::string SystemPath(const char* path) {
-    return XCodePage::WinToUtf8(path);
+bool Present(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals name without regard to ASCII case (the
+// first by byte order when several do); empty when there is none.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string found;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return found;
+    }
+    while (struct dirent* item = readdir(dir)) {
+        if (XStrICmp(item->d_name, name.c_str()) == 0 && (found.empty() || item->d_name < found)) {
+            found = item->d_name;
+        }
+    }
+    closedir(dir);
+    return found;
 }
 
 }  // namespace
+
+std::string XFileSpec::SystemPath(const char* path) {
+    std::string exact = XCodePage::WinToUtf8(path ? path : "");
+    if (exact.empty() || Present(exact)) {
+        return exact;
+    }
+    // Walk the components; each one that is not there as written is looked up
+    // without regard to case. From the first one found neither way on, the
+    // rest stays as written (it is about to be created, or is missing).
+    std::string resolved = exact[0] == '/' ? "/" : "";
+    size_t start = resolved.size();
+    while (start < exact.size()) {
+        size_t end = exact.find('/', start);
+        std::string component = exact.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = resolved + component;
+        if (!component.empty() && component != "." && component != ".." && !Present(candidate)) {
+            std::string match = FindIgnoringCase(resolved, component);
+            if (match.empty()) {
+                return resolved + exact.substr(start);
+            }
+            candidate = resolved + match;
+        }
+        resolved = candidate;
+        if (end == std::string::npos) {
+            break;
+        }
+        resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
 
 XFileSpec::XFileSpec() : name_(nullptr) {
     path_[0] = 0;

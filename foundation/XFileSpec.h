@@ -5,12 +5,15 @@
 //
 // The path is a narrow (Windows-1252) text of at most 260 characters with "/" as
 // its separator; a "\" given in a path becomes "/". A folder path ends with "/".
-// The text is converted to UTF-8 only where it reaches the system.
+// The text is converted to UTF-8 only where it reaches the system, and there
+// each name is looked up without regard to ASCII letter case, as the system's
+// users expect of the files it names ("SchoolConfig.xml", "Attendance", ...).
 //
 // Plain value: copy it freely. One thread; no locks.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class XString;
 
@@ -53,6 +56,11 @@ public:
     // The text behind the last point of the name; null for a folder or a name
     // without a point.
     const char* GetExtension() const;
+
+    // The UTF-8 path to hand to the system for path: every component that is
+    // not there as written but is there in other letter case is taken as found
+    // on disk; the rest stays as written.
+    static std::string SystemPath(const char* path);
 
     const char* GetPath() const { return path_; }
     // The file-name part; null for a folder and for the empty path.

@@ -64,7 +64,7 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
     if (folder_.IsEmpty()) {
         return false;
     }
-    std::string folder = XCodePage::WinToUtf8(folder_.GetPath());
+    std::string folder = XFileSpec::SystemPath(folder_.GetPath());
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
         return false;

@@ -30,6 +30,8 @@ public:
     XString(char c);
     XString(int value);
     XString(int64_t value);
+    // The same for long long, which is not int64_t here (Qt's qint64 is one).
+    XString(long long value) : XString(static_cast<int64_t>(value)) {}
     // Fixed-point text with precision digits after the point ("%.<precision>f").
     XString(float value, int precision);
     XString(double value, int precision);

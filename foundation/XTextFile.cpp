@@ -36,11 +36,14 @@ void XTextFile::Open(const XFileSpec& path) {
 }
 
 void XTextFile::WriteField(const XString& text) {
-    if (!atLineStart_) {
-        char separator[2] = {separator_, 0};
-        Write(separator);
+    if (atLineStart_) {
+        Write(text);
+    } else {
+        // One write for separator and field: a table file has many fields.
+        std::string field(1, separator_);
+        field.append(text.CStr(), text.Length());
+        WriteBytes(field.data(), static_cast<uint32_t>(field.size()));
     }
-    Write(text);
     atLineStart_ = false;
 }
 

@@ -23,6 +23,12 @@
 template <class T>
 using XVectorCompare = int (*)(const T* a, const T* b);
 
+// Keeps FindMatch from deducing the key type from the key argument.
+template <class K>
+struct XVectorKey {
+    using Type = K;
+};
+
 // The untyped storage under every XVector<T>: the array, its growth and
 // shrink by the step, and the moving of slots.
 class XVectorStorage {
@@ -94,9 +100,10 @@ public:
     bool Find(const T* item, uint32_t* index) const;
     // Linear scan from the front: the first element e with match(e, key) == 0
     // that is not skip; null when none.
+    // The key's type follows from match (any key pointer that converts).
     template <class K>
-    T* FindMatch(const K* key, int (*match)(const T* element, const K* key), uint32_t* index = nullptr,
-                 const T* skip = nullptr) const;
+    T* FindMatch(const typename XVectorKey<K>::Type* key, int (*match)(const T* element, const K* key),
+                 uint32_t* index = nullptr, const T* skip = nullptr) const;
     // Sorted vectors only: the element equal to item, or item after inserting it.
     T* FindOrInsert(T* item);
     // Sorted vectors only: the element e with compare(key, e) == 0, or null.
@@ -125,6 +132,22 @@ private:
     T** data_;            // snapshot of its array; null when it has none
     uint32_t index_ = 0;
 };
+
+template <class T>
+template <class K>
+T* XVector<T>::FindMatch(const typename XVectorKey<K>::Type* key, int (*match)(const T*, const K*),
+                         uint32_t* index, const T* skip) const {
+    for (uint32_t i = 0; i < count_; ++i) {
+        T* element = At(i);
+        if (element != skip && match(element, key) == 0) {
+            if (index) {
+                *index = i;
+            }
+            return element;
+        }
+    }
+    return nullptr;
+}
 
 template <class T>
 T* XVector<T>::BinarySearch(const T* key, uint32_t* index) const {
@@ -193,21 +216,6 @@ bool XVector<T>::Find(const T* item, uint32_t* index) const {
         }
     }
     return false;
-}
-
-template <class T>
-template <class K>
-T* XVector<T>::FindMatch(const K* key, int (*match)(const T*, const K*), uint32_t* index, const T* skip) const {
-    for (uint32_t i = 0; i < count_; ++i) {
-        T* element = At(i);
-        if (element != skip && match(element, key) == 0) {
-            if (index) {
-                *index = i;
-            }
-            return element;
-        }
-    }
-    return nullptr;
 }
 
 template <class T>

@@ -267,3 +267,28 @@ TEST_F(XFolderIteratorOnDisk, ListsSortedFilesAndOptionallyFolders) {
     XFolderIterator unset("", XString("*.*"), 0);  // never the root
     EXPECT_FALSE(unset.First(entry, nullptr));
 }
+
+TEST_F(XFileSpecOnDisk, NamesAreFoundWithoutRegardToCase) {
+    std::filesystem::create_directories(Path("out/attendance"));
+    WriteAll(Path("out/attendance/schoolconfig.XML"), "old");
+    XFileSpec config(Path("OUT/Attendance/SchoolConfig.xml").c_str());
+    EXPECT_TRUE(config.Exists());
+    EXPECT_EQ(XFileSpec::SystemPath(config.GetPath()), Path("out/attendance/schoolconfig.XML"));
+
+    XFileSpec sub(Path("Out/ATTENDANCE/PAT/").c_str());
+    sub.Create();  // into the folder that is there, not beside it
+    EXPECT_TRUE(std::filesystem::is_directory(Path("out/attendance/PAT")));
+    EXPECT_FALSE(IsThere(Path("Out")));
+    EXPECT_TRUE(XFileSpec(Path("out/attendance/pat/").c_str()).Delete());
+    EXPECT_FALSE(IsThere(Path("out/attendance/PAT")));
+
+    EXPECT_TRUE(config.Delete());
+    EXPECT_FALSE(IsThere(Path("out/attendance/schoolconfig.XML")));
+
+    // An exact match wins over one in other case.
+    WriteAll(Path("out/a.txt"), "lower");
+    WriteAll(Path("out/A.txt"), "upper");
+    EXPECT_EQ(XFileSpec::SystemPath(Path("out/A.txt").c_str()), Path("out/A.txt"));
+    EXPECT_EQ(XFileSpec::SystemPath(Path("OUT/a.TXT").c_str()), Path("out/A.txt"));  // first by byte order
+    EXPECT_EQ(XFileSpec::SystemPath(Path("out/new/x").c_str()), Path("out/new/x"));
+}

@@ -121,3 +121,17 @@ TEST_F(XFileTest, Failures) {
         EXPECT_EQ(e.Code(), static_cast<uint32_t>(EBADF));
     }
 }
+
+TEST_F(XFileTest, AnExistingFileIsFoundInOtherCase) {
+    std::filesystem::create_directories(Path("grx"));
+    WriteAll(Path("grx/schoolconfig.xml"), "old");
+    XFile file;
+    file.Open(At("GRX/SchoolConfig.xml"), kXFileRead, true);
+    EXPECT_EQ(file.GetSize(), 3u);
+    file.Close();
+    file.Open(At("GRX/SchoolConfig.xml"), kXFileWrite, false);
+    file.Write("new");
+    file.Close();
+    EXPECT_EQ(ReadAll(Path("grx/schoolconfig.xml")), "new");
+    EXPECT_FALSE(IsThere(Path("GRX")));
+}

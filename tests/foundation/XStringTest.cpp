@@ -19,6 +19,7 @@ TEST(XString, ConstructionAndAssignment) {
     EXPECT_EQ(Bytes(XString('x')), "x");
     EXPECT_EQ(Bytes(XString(-42)), "-42");
     EXPECT_EQ(Bytes(XString(static_cast<int64_t>(-9223372036854775807LL - 1))), "-9223372036854775808");
+    EXPECT_EQ(Bytes(XString(1234567890123LL)), "1234567890123");
     EXPECT_EQ(Bytes(XString(3.14159, 2)), "3.14");
     EXPECT_EQ(Bytes(XString(3.14159, 0)), "3");
     EXPECT_EQ(Bytes(XString(2.5f, 1)), "2.5");

@@ -11,29 +11,12 @@
 #include <typeinfo>
 
 #include "database.h"
+#include "foundation/FileTestSupport.h"
 
 namespace {
 
 // A temporary folder for database files, removed with the test.
-class SqliteTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kbsqlXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = std::string(pattern) + "/";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::string Path(const char* name) const { return root_ + name; }
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::string root_;
-};
+class SqliteTest : public TempFolderTest {};
 
 const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
@@ -133,6 +116,17 @@ TEST_F(SqliteTest, ANewDatabaseReservesFourBytesPerPage) {
     plain.Execute("INSERT INTO t VALUES ('z')");
     plain.Close();
     EXPECT_EQ(ReadAll(Path("plain.db"))[20], 0);
+}
+
+TEST_F(SqliteTest, ThePathIsAWindows1252PathFoundWithoutRegardToCase) {
+    std::filesystem::create_directories(Path("attendance"));
+    {
+        sqlite::Database db;
+        db.Open(Path("Attendance/caf\xE9.db").c_str(), kOpenFlags);
+        db.Execute("CREATE TABLE t (a TEXT)");
+    }
+    EXPECT_TRUE(std::filesystem::exists(Path("attendance/caf\xC3\xA9.db")));
+    EXPECT_FALSE(std::filesystem::exists(Path("Attendance")));
 }
 
 TEST_F(SqliteTest, AFailingKeyCallFailsTheOpenAndLeavesItOpen) {

@@ -41,6 +41,9 @@ public:
         QObject::connect(this, &AppTaskBase::writeProgressIncrement, [this](const QString& message) {
             records.push_back("inc_progress\t" + message.toStdString());
         });
+        QObject::connect(this, &AppTaskBase::writeProgressWarning, [this](const QString& message) {
+            records.push_back("warn_progress\t" + message.toStdString());
+        });
         QObject::connect(this, &AppTaskBase::writeProgress, [this](const QString& type, int total) {
             records.push_back(type.toStdString() + (total >= 0 ? "\t" + std::to_string(total) : ""));
         });

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
+#include "XFileSpec.h"
 #include "XString.h"
 
 namespace sqlite {
@@ -150,7 +153,12 @@ void Database::Open(const char* path, int flags) {
     // 2. A precondition; an open connection is never silently replaced.
     Check(db_ == nullptr, -1, nullptr, "sqlite::Database::Open", "already open");
     // 3. Open; a handle that comes back with a failure is closed at once.
-    int rc = sqlite3_open_v2(path ? path : "", &db_, flags, nullptr);
+    //    The path is Windows-1252, the engine's is UTF-8; names are found as
+    //    the file layer finds them. Names the engine gives a meaning (":memory:")
+    //    pass unchanged.
+    std::string file = (path && path[0] != 0 && path[0] != ':') ? XFileSpec::SystemPath(path)
+                                                               : std::string(path ? path : "");
+    int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK && db_ != nullptr) {
         sqlite3_close(db_);
         db_ = nullptr;

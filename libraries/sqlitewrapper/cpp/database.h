@@ -121,7 +121,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens or creates the database file (flags as for sqlite3_open_v2; the
-    // system passes read-write | create). The database must be closed.
+    // system passes read-write | create). The path is Windows-1252 and found
+    // as XFileSpec finds paths. The database must be closed.
     void Open(const char* path, int flags);
     // Closes an open connection; a failure leaves it open.
     void Close();

@@ -1,0 +1,180 @@
+// The configuration object in-process: what construction registers, and what one
+// pass of processCommandLine hands to the handlers (values, decoded password,
+// validate mode, ExtractFlags) and writes to the log about the arguments.
+#include <gtest/gtest.h>
+
+#include "AppParam.h"
+#include "BridgeBase.h"
+#include "CommonConstants.h"
+#include "LogManager.h"
+#include "SISMessageWriter.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+// Records which handler ran and with what.
+class TestBridge : public BridgeBase
+{
+public:
+    int commandRun(int extractFlags) override
+    {
+        handled = QStringLiteral("run");
+        flags = extractFlags;
+        return 0;
+    }
+    int commandVersion() override
+    {
+        handled = QStringLiteral("version");
+        return 0;
+    }
+    int validateVersion(int n) override
+    {
+        handled = QStringLiteral("validateVersion");
+        return n;
+    }
+
+    QString handled;
+    int flags = 0;
+};
+
+// Runs processCommandLine with the records and console lines kept in strings.
+class ConfigurationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SISMessageWriter::instance()->setStreams(&outStream, &outStream);
+        LogManager::instance()->setConsoleStream(&outStream);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(nullptr);
+        SISMessageWriter::instance()->clearMessages();
+        SISMessageWriter::instance()->setStreams(&Common::recordOut(), &Common::recordErr());
+        LogManager::instance()->setConsoleStream(&Common::consoleOut());
+        LogManager::instance()->setOutputs(LogManager::AllOutputs);
+    }
+    int process(TestBridge& bridge, const QStringList& args)
+    {
+        std::vector<QByteArray> storage = {QByteArray("korvath-bridge")};
+        for (const QString& arg : args)
+            storage.push_back(arg.toUtf8());
+        std::vector<char*> argv;
+        for (auto& s : storage)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        return bridge.processCommandLine(static_cast<int>(storage.size()), argv.data());
+    }
+
+    QString records;
+    QTextStream outStream{&records};
+    QTemporaryDir scratch;
+};
+
+QStringList runArgs(const QString& folder)
+{
+    return {"run", "--path=" + folder, "--dsn=D", "--user=U", "--pwd=p", "--district=1", "--school=2"};
+}
+
+}  // namespace
+
+TEST_F(ConfigurationTest, ConstructionRegistersTheParameterTable)
+{
+    TestBridge bridge;
+    EXPECT_EQ(bridge.appFinishedFile_, QStringLiteral("finished_bridge.tmp"));
+    EXPECT_EQ(bridge.appTitle_, QStringLiteral("Halvane Data Extractor for Korvath"));
+    EXPECT_EQ(bridge.appFrameworkVersion_, QStringLiteral("1.0.0.2"));
+    EXPECT_EQ(bridge.switchKeyList(), (QStringList{"all", "att", "demo", "help"}));
+    EXPECT_EQ(bridge.valuedKeyList(),
+              (QStringList{"group", "paramkey", "path", "logpath", "log", "validate", "inactivedate", "year", "teacher",
+                           "dsnheader", "dsnlabel", "dsn", "user", "pwdencode", "pwd", "schoolheader", "distschlabel",
+                           "district", "school"}));
+    EXPECT_EQ(bridge.params().keys(),
+              (QStringList{"appAlias_", "appBuildDate_", "appFinishedFile_", "appFrameworkVersion_", "appShortName_",
+                           "appTitle_", "appType_", "appUserGuideFileName_", "appVersion_"}));
+    EXPECT_EQ(bridge.params().value("appFinishedFile_"), QStringLiteral("finished_bridge.tmp"));
+    EXPECT_EQ(bridge.paramByKey("school")->extraKeys(), QStringList{"district"});
+    EXPECT_EQ(bridge.paramByKey("year")->extraKeys(), QStringList{"school"});
+    EXPECT_EQ(bridge.paramByKey("pwd"), nullptr);
+    ASSERT_NE(bridge.findParam("pwd"), nullptr);
+    EXPECT_EQ(bridge.findParam("pwd")->key, QStringLiteral("pwdencode"));
+    EXPECT_EQ(bridge.paramByKey("pwdencode")->help, QStringLiteral("Password  corresponding to ODBC DSN"));
+    EXPECT_EQ(bridge.groupParams("connection")->size(), 5);
+    EXPECT_EQ(bridge.groupParams("school")->size(), 4);
+    EXPECT_EQ(bridge.groupParams("global")->size(), 13);
+    EXPECT_EQ(bridge.groupParams("nosuch"), nullptr);
+}
+
+TEST_F(ConfigurationTest, ExtractFlagsFromTheSwitches)
+{
+    const QList<QPair<QStringList, int>> cases = {{{}, -1},
+                                                  {{"--all"}, -1},
+                                                  {{"--demo"}, 1},
+                                                  {{"--att"}, 2},
+                                                  {{"--demo", "--att"}, 0},
+                                                  {{"--all", "--att"}, 2},
+                                                  {{"--all", "--demo"}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.join(' ').toStdString());
+        TestBridge bridge;
+        EXPECT_EQ(process(bridge, runArgs(scratch.path()) + c.first), 0);
+        EXPECT_EQ(bridge.handled, QStringLiteral("run"));
+        EXPECT_EQ(bridge.flags, c.second);
+    }
+}
+
+TEST_F(ConfigurationTest, ValidateModeIsAnyInteger)
+{
+    const QList<QPair<QString, QString>> cases = {{"--validate=0", "validateVersion"},
+                                                  {"--validate=300", "validateVersion"},
+                                                  {"--validate=x", "version"},
+                                                  {"--validate=", "version"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        TestBridge bridge;
+        const int result = process(bridge, {"version", c.first});
+        EXPECT_EQ(bridge.handled, c.second);
+        // The pass returns the number; only the operating system keeps its low 8 bits.
+        EXPECT_EQ(result, c.first == "--validate=300" ? 300 : 0);
+    }
+}
+
+TEST_F(ConfigurationTest, ValueFixesAndDecodedPassword)
+{
+    TestBridge bridge;
+    process(bridge, {"version", "--path=/out/school\"", "--pwdencode=OLOM"});
+    EXPECT_EQ(bridge.params().value("path"), QStringLiteral("/out/school/"));
+    EXPECT_EQ(bridge.params().value("pwdencode"), QStringLiteral("OLOM"));
+    EXPECT_EQ(bridge.params().value("pwd"), QStringLiteral("AB"));
+    EXPECT_EQ(bridge.params().value("apppath"), QStringLiteral("korvath-bridge"));
+
+    TestBridge empty;
+    process(empty, {"version", "--pwdencode=", "--pwd=given"});
+    EXPECT_EQ(empty.params().value("pwd"), QStringLiteral("given"));
+}
+
+// The argument lines of the log keep a password option's key and "=", never its value,
+// and leave out an argument that follows a password option.
+TEST_F(ConfigurationTest, ArgumentLogHidesPasswords)
+{
+    LogManager* log = LogManager::instance();
+    log->setLogFolder(scratch.path());
+    ASSERT_TRUE(log->setLogFileName(QStringLiteral("args")));
+    TestBridge bridge;
+    process(bridge, {"version", "--pwd=S3cretA", "--pwd", "S3cretB", "--pwdencode=S3cretC", "--dsn=D", "--pwdencode",
+                     "S3cretD"});
+    QFile file(scratch.path() + "/args-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_FALSE(text.contains(QStringLiteral("S3cret"))) << text.toStdString();
+    for (const char* line : {"Arguments: korvath-bridge\r\n", "Arguments: version\r\n", "Arguments: --pwd=\r\n",
+                             "Arguments: --pwd\r\n", "Arguments: --pwdencode=\r\n", "Arguments: --dsn=D\r\n",
+                             "Arguments: --pwdencode\r\n"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+    EXPECT_FALSE(records.contains(QStringLiteral("S3cret")));
+    log->logFile()->close();
+}

@@ -1,0 +1,183 @@
+// The log: which levels reach the console and the file and how each line looks,
+// the logging styles, appending, the header block and rotation.
+#include <gtest/gtest.h>
+
+#include "BridgeBase.h"
+#include "CommonConstants.h"
+#include "LogManager.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll());
+}
+
+QString withoutTimes(QString text)
+{
+    return text.replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")), QStringLiteral("hh:mm:ss"));
+}
+
+// The log singleton writing its file into a scratch folder and its console lines
+// into a string.
+class LogManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        log = LogManager::instance(QStringLiteral("Korvath"));
+        log->setConsoleStream(&consoleStream);
+        log->setOutputs(LogManager::AllOutputs);
+        ASSERT_TRUE(folder.isValid());
+        QFile seed(filePath());
+        seed.open(QIODevice::WriteOnly);
+        seed.write("old line\r\n");
+        seed.close();
+        log->setLogFolder(folder.path());
+        ASSERT_TRUE(log->setLogFileName(QStringLiteral("Test-1")));
+    }
+    void TearDown() override
+    {
+        log->setConsoleStream(&Common::consoleOut());
+        log->setOutputs(LogManager::AllOutputs);
+    }
+    QString filePath() const
+    {
+        return folder.path() + QStringLiteral("/Test-1-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+               QStringLiteral(".log");
+    }
+
+    QTemporaryDir folder;
+    QString console;
+    QTextStream consoleStream{&console};
+    LogManager* log = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LogManagerTest, LevelsReachTheirOutputsInTheirForm)
+{
+    struct Case
+    {
+        int level;
+        QString console;   // empty: none
+        QString file;      // empty: none
+    };
+    const QString prefix = QStringLiteral("Korvath:hh:mm:ss: ");
+    const QList<Case> cases = {
+        {-1, "", ""},
+        {0, "log\tEmergency    \thh:mm:ss\tC::m\tmsg\n", prefix + "Emergency     C::m: msg\r\n"},
+        {3, "log\tError        \thh:mm:ss\tC::m\tmsg\n", prefix + "Error         C::m: msg\r\n"},
+        {5, "log\tProgress     \thh:mm:ss\tC::m\tmsg\n", prefix + "Progress      C::m: msg\r\n"},
+        {6, "log\t\thh:mm:ss\tC::m\tmsg\n", prefix + " C::m: msg\r\n"},
+        {7, "log\tInformational\thh:mm:ss\tC::m\tmsg\n", prefix + "Informational C::m: msg\r\n"},
+        {8, "", prefix + "Debug         C::m: msg\r\n"},
+        {9, "", "proprietary:"},
+        {10, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        console.clear();
+        const int before = readAll(filePath()).size();
+        log->log(c.level, QStringLiteral("msg"), QStringLiteral("C::m"));
+        EXPECT_EQ(withoutTimes(console), c.console);
+        const QString added = readAll(filePath()).mid(before);
+        if (c.level == 9) {
+            // The whole line, Base64-encoded from UTF-8.
+            ASSERT_TRUE(added.startsWith(c.file));
+            const QByteArray decoded = QByteArray::fromBase64(added.mid(12).trimmed().toLatin1());
+            EXPECT_EQ(withoutTimes(QString::fromUtf8(decoded)), prefix + "Proprietary   C::m: msg");
+        } else {
+            EXPECT_EQ(withoutTimes(added), c.file);
+        }
+    }
+}
+
+TEST_F(LogManagerTest, TodaysFileIsAppendedToAndHeaderBlocksNeedTheFile)
+{
+    const QString text = readAll(filePath());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("old line\r\nKorvath:")));
+    console.clear();
+    LogManager::instance(QString(), QString(), QString(), QStringLiteral("Title"), QStringLiteral("1.2"),
+                         QStringLiteral("Oct  1 2013 13:46:07"));
+    const QString header = readAll(filePath()).mid(text.size());
+    const QString hyphens(73, QLatin1Char('-'));
+    EXPECT_TRUE(header.startsWith("\r\n" + hyphens + "\r\nTitle File\r\n" + hyphens + "\r\n\r\nBuilt on       : Oct  1 2013 "
+                                  "13:46:07\r\nGenerated on   : "))
+        << header.toStdString();
+    EXPECT_TRUE(header.contains("\r\nVersion        : 1.2\r\n               : "));
+    EXPECT_TRUE(header.endsWith("\r\n" + hyphens + "\r\n\r\n"));
+    EXPECT_EQ(withoutTimes(console), "log\tInformational\thh:mm:ss\t\tTitle started.\n");
+
+    // A deleted file takes neither lines nor header blocks.
+    QFile::remove(filePath());
+    log->log(3, QStringLiteral("lost"), QString());
+    LogManager::instance();
+    EXPECT_FALSE(QFile::exists(filePath()));
+}
+
+TEST_F(LogManagerTest, LoggingStylesSetTheMask)
+{
+    BridgeBase bridge;
+    struct Case
+    {
+        const char* style;
+        int outputs;
+        const char* stored;
+    };
+    const Case cases[] = {{"", -1, ""},         {"off", 0, ""},          {"consoleoff", -2, ""},
+                          {"fileoff", -3, ""},  {"extract", -1, "extract"}, {"Off", -1, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        bridge.logStyle.clear();
+        bridge.setLogStyle(log, QString::fromLatin1(c.style));
+        EXPECT_EQ(log->outputs(), c.outputs);
+        EXPECT_EQ(bridge.logStyle, QString::fromLatin1(c.stored));
+    }
+    // Off: nothing goes anywhere through the mask.
+    bridge.setLogStyle(log, QStringLiteral("off"));
+    console.clear();
+    const QString before = readAll(filePath());
+    log->log(3, QStringLiteral("m"), QString());
+    EXPECT_EQ(console, QString());
+    EXPECT_EQ(readAll(filePath()), before);
+    // File only / console only.
+    log->setOutputs(LogManager::FileOnly);
+    log->log(3, QStringLiteral("file only"), QString());
+    log->setOutputs(LogManager::ConsoleOnly);
+    log->log(3, QStringLiteral("console only"), QString());
+    EXPECT_TRUE(readAll(filePath()).contains(QStringLiteral("file only")));
+    EXPECT_FALSE(readAll(filePath()).contains(QStringLiteral("console only")));
+    EXPECT_TRUE(console.contains(QStringLiteral("console only")));
+    EXPECT_FALSE(console.contains(QStringLiteral("file only")));
+}
+
+// Nine files of a base name become seven: the two oldest go; names that only begin
+// like the base name, or are not dated log files, stay.
+TEST(LogRotation, KeepsTheNewestSevenOfExactlyThisBaseName)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QStringList names;
+    for (int day = 1; day <= 9; ++day)
+        names << QStringLiteral("base-2013-09-0%1.log").arg(day);
+    const QStringList others = {"base1-2013-09-01.log", "base-x-2013-09-01.log", "base-2013-09-01.txt",
+                                "base-notes.log"};
+    for (const QString& name : names + others) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+    }
+    LogManager::rotateLogFiles(dir, QStringLiteral("base"));
+    QStringList expected = names.mid(2) + others;
+    expected.sort();
+    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), expected);
+}
