@@ -24,7 +24,11 @@ XFile::XFile()
       lastError_(0) {}
 
 XFile::~XFile() {
-    Close();
+    try {
+        Close();
+    } catch (XException&) {
+        // A destructor must not throw; a caller that needs to know closes first.
+    }
 }
 
 void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
@@ -74,6 +78,14 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
 }
 
 void XFile::Close() {
+    bool failed = false;
+    XException failure("", 0);
+    try {
+        Flush();
+    } catch (XException& e) {
+        failed = true;
+        failure = e;
+    }
     if (fd_ >= 0) {
         close(fd_);
         fd_ = -1;
@@ -83,6 +95,26 @@ void XFile::Close() {
     bufferStart_ = kNone;
     bufferEnd_ = kNone;
     mode_ = 0;
+    if (failed) {
+        throw failure;
+    }
+}
+
+void XFile::Flush() {
+    size_t done = 0;
+    while (done < pending_.size()) {
+        ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            lastError_ = static_cast<uint32_t>(errno);
+            pending_.clear();  // reported once, not again by the next call
+            XThrow(lastError_, "Error writing to file: %s", path_.GetPath());
+        }
+        done += static_cast<size_t>(n);
+    }
+    pending_.clear();  // the capacity stays for the next collection
 }
 
 void XFile::Write(const char* text) {
@@ -94,26 +126,25 @@ void XFile::Write(const XString& text) {
 }
 
 void XFile::WriteBytes(const char* data, uint32_t length) {
-    if (fd_ >= 0 && readBuffer_ != nullptr) {
+    if (fd_ < 0) {
+        // Not open: fails as the system refuses a write on no file.
+        lastError_ = EBADF;
+        XThrow(lastError_, "Error writing to file: %s", path_.GetPath());
+    }
+    if (readBuffer_ == nullptr) {
+        pending_.append(data, length);
+        if (pending_.size() >= kWriteCollection) {
+            Flush();
+        }
+    } else {
         // Buffered reads leave the system's position at the end of the window;
         // the write belongs at the logical position, and the window may go stale.
         lseek(fd_, position_, SEEK_SET);
         bufferStart_ = kNone;
         bufferEnd_ = kNone;
+        pending_.assign(data, length);
+        Flush();
     }
-    uint32_t done = 0;
-    // A file that is not open fails here like a refused write (EBADF).
-    do {
-        ssize_t n = write(fd_, data + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            lastError_ = static_cast<uint32_t>(errno);
-            XThrow(lastError_, "Error writing to file: %s", path_.GetPath());
-        }
-        done += static_cast<uint32_t>(n);
-    } while (done < length);
     position_ += length;
     size_ = std::max(size_, position_);
 }
@@ -138,6 +169,7 @@ uint32_t XFile::ReadDirect(char* buffer, uint32_t count) {
 }
 
 void XFile::Read(void* buffer, uint32_t* count) {
+    Flush();
     uint32_t wanted = *count;
     *count = 0;
     if (wanted == 0) {
@@ -179,6 +211,7 @@ void XFile::Read(void* buffer, uint32_t* count) {
 }
 
 void XFile::Unread() {
+    Flush();
     if (position_ == 0) {
         return;
     }
@@ -193,6 +226,7 @@ void XFile::Unread() {
 }
 
 uint32_t XFile::Tell() {
+    Flush();
     off_t at = lseek(fd_, 0, SEEK_CUR);
     if (at < 0) {
         lastError_ = static_cast<uint32_t>(errno);
@@ -202,6 +236,7 @@ uint32_t XFile::Tell() {
 }
 
 void XFile::Seek(uint32_t position, uint32_t origin) {
+    Flush();
     int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
     off_t offset = origin == 0 ? static_cast<off_t>(position)
                                : static_cast<off_t>(static_cast<int32_t>(position));
@@ -217,6 +252,7 @@ void XFile::SeekToEnd() {
 }
 
 uint32_t XFile::GetSize() {
+    Flush();
     struct stat info;
     if (fd_ < 0 || fstat(fd_, &info) != 0) {
         return 0;

@@ -6,10 +6,18 @@
 // the system is asked once per 1024 bytes. Every failure of a system call is an
 // XException naming the path.
 //
+// Writes to a file opened without the read window are collected (64 KB) and
+// handed to the system when the collection is full, before any read, seek or
+// size query, and at Close: a table file is written field by field, and one
+// system call per field would dominate an import. A failed hand-over is
+// reported by the call that makes it, Close included.
+//
 // Not copyable. One thread; no locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "XFileSpec.h"
 
@@ -33,7 +41,9 @@ public:
     // existing file; every other mode opens an existing file and creates a
     // missing one, so opening a missing file for reading gives an empty file.
     void Open(const XFileSpec& path, uint32_t mode, bool buffered);
-    // Closes the file and frees the read buffer; reports nothing.
+    // Hands over what was written, closes the file and frees the read buffer.
+    // The file is closed afterwards even when the hand-over failed, which is
+    // then reported.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -66,6 +76,10 @@ protected:
 private:
     static const uint32_t kBufferSize = 1024;
     static const uint32_t kNone = 0xFFFFFFFFu;
+    static const size_t kWriteCollection = 64 * 1024;
+
+    // Hands the collected bytes to the system.
+    void Flush();
 
     uint32_t ReadDirect(char* buffer, uint32_t count);
 
@@ -84,4 +98,7 @@ private:
     uint32_t bufferStart_;
     uint32_t bufferEnd_;
     uint32_t lastError_;
+    // pending_: bytes written but not yet handed to the system; they lie at the
+    // system's position of the file.
+    std::string pending_;
 };

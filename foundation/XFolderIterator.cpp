@@ -5,13 +5,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "XChar.h"
 #include "XCodePage.h"
 
 namespace {
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool Match(const char* pattern, const char* name) {
     // Iterative matching with one backtrack point: the last "*" seen.
@@ -21,7 +18,7 @@ bool Match(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || (*pattern && Upper(*pattern) == Upper(*name))) {
+        } else if (*pattern == '?' || (*pattern && XChar::Upper(*pattern) == XChar::Upper(*name))) {
             ++pattern;
             ++name;
         } else if (star != nullptr) {

@@ -27,23 +27,17 @@ XTextFile::XTextFile(char separator, const XString& openQuotes, const XString& c
       charSetMode_(charSetMode),
       atLineStart_(true) {}
 
-XTextFile::~XTextFile() {
-    Close();
-}
+XTextFile::~XTextFile() = default;  // XFile's destructor closes
 
 void XTextFile::Open(const XFileSpec& path) {
     XFile::Open(path, kXFileRead, true);
 }
 
 void XTextFile::WriteField(const XString& text) {
-    if (atLineStart_) {
-        Write(text);
-    } else {
-        // One write for separator and field: a table file has many fields.
-        std::string field(1, separator_);
-        field.append(text.CStr(), text.Length());
-        WriteBytes(field.data(), static_cast<uint32_t>(field.size()));
+    if (!atLineStart_) {
+        WriteBytes(&separator_, 1);
     }
+    Write(text);
     atLineStart_ = false;
 }
 

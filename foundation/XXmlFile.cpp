@@ -26,8 +26,7 @@ const Entity kEntities[] = {
 XXmlFile::XXmlFile() : file_(new XTextFile(' ', XString("\""), XString("\""), XString(), 0)) {}
 
 XXmlFile::~XXmlFile() {
-    file_->Close();
-    delete file_;
+    delete file_;  // closes it
 }
 
 XString XXmlFile::Escape(const XString& value) {

@@ -122,6 +122,32 @@ TEST_F(XFileTest, Failures) {
     }
 }
 
+TEST_F(XFileTest, AWriteTheSystemRefusesIsReportedByTheCallThatHandsItOver) {
+    XFile small;
+    small.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    small.Write("collected, not yet handed over");
+    try {
+        small.Close();
+        FAIL() << "no exception";
+    } catch (XException& e) {
+        EXPECT_STREQ(e.what(), "Error writing to file: /dev/full");
+        EXPECT_EQ(e.Code(), static_cast<uint32_t>(ENOSPC));
+    }
+    EXPECT_FALSE(small.IsOpen());  // closed all the same
+
+    XFile large;
+    large.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    XString block;
+    block.Assign(std::string(70000, 'x').c_str(), 70000);
+    EXPECT_THROW(large.Write(block), XException);
+    large.Close();  // nothing left to hand over
+    {
+        XFile dropped;
+        dropped.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+        dropped.Write("x");
+    }  // the destructor swallows the failure
+}
+
 TEST_F(XFileTest, AnExistingFileIsFoundInOtherCase) {
     std::filesystem::create_directories(Path("grx"));
     WriteAll(Path("grx/schoolconfig.xml"), "old");

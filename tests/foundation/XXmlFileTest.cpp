@@ -36,11 +36,20 @@ TEST_F(XXmlFileTest, WritesTheGoldenLinesAndReadsThemBack) {
     xml.Begin(File(), XString("SchoolConfig"));  // the folder is created too
     xml.StartElement(XString("LastDistrict"));
     xml.WriteAttribute(XString("LastDistrictValue"), XString("042"));
-    xml.WriteAttribute(XString("Second"), XString("a b"));
     xml.FinishTag(true);
     xml.End(XString("SchoolConfig"));
     EXPECT_EQ(ReadAll(Path("cfg/SchoolConfig.xml")),
               ReadAll(KORVATH_SOURCE_DIR "/tests/foundation/golden/one-element.xml"));
+
+    // A second attribute, a value with a space; the file is replaced.
+    xml.Begin(File(), XString("SchoolConfig"));
+    xml.StartElement(XString("LastDistrict"));
+    xml.WriteAttribute(XString("LastDistrictValue"), XString("042"));
+    xml.WriteAttribute(XString("Second"), XString("a b"));
+    xml.FinishTag(true);
+    xml.End(XString("SchoolConfig"));
+    EXPECT_EQ(ReadAll(Path("cfg/SchoolConfig.xml")),
+              "<SchoolConfig>\r\n<LastDistrict LastDistrictValue=\"042\" Second=\"a b\"/>\r\n</SchoolConfig>\r\n");
 
     EXPECT_EQ(ReadBack("SchoolConfig"), "LastDistrict(LastDistrictValue=042,Second=a b,)");
     EXPECT_EQ(ReadBack("schoolconfig"), "<no root>");  // the root name is matched exactly

@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <type_traits>
 
 #include "XException.h"
 
@@ -136,6 +137,8 @@ public:
     // is not ambiguous with the plain form.)
     template <typename... Args>
     int Execute(const char* format, Args... args) {
+        static_assert((std::is_scalar<Args>::value && ...),
+                      "the formatter takes C texts (XString::CStr) and numbers");
         return ExecuteFormat(format, args...);
     }
     int ExecuteFormat(const char* format, ...);
