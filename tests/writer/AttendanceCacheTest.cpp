@@ -11,16 +11,14 @@ using namespace writertest;
 
 namespace {
 
-class AttendanceCacheTest : public ::testing::Test {
+class AttendanceCacheTest : public WriterTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        WriterTest::SetUp();
         TestClock::Set(2013, 3, 25);
         ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(Folder())));
     }
-    void TearDown() override { XClock::Now = XClock::SystemNow; }
 
-    std::string Folder() const { return dir_.path().toStdString() + "/"; }
     std::string CachePath() const { return Folder() + "Attendance/Attendance.db"; }
 
     // A cache holding PERIOD_ATT, opened through the writer.
@@ -38,7 +36,6 @@ protected:
         return source.AttendanceTableExists(&source.attendanceDatabase, name);
     }
 
-    QTemporaryDir dir_;
     AttendanceSource source;
 };
 

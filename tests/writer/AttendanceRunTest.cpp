@@ -3,8 +3,6 @@
 // SchoolConfig.xml records at the end.
 #include <unistd.h>
 
-#include <memory>
-
 #include <QDir>
 
 #include "AttendanceSource.h"
@@ -14,20 +12,21 @@ using namespace writertest;
 
 namespace {
 
-class AttendanceRunTest : public ::testing::Test {
+class AttendanceRunTest : public WriterTest {
 protected:
     void SetUp() override {
-        Restart();
+        WriterTest::SetUp();
+        TestClock::Set(2013, 3, 25);
+        output_ = WriterTest::Folder();
     }
-    // Every case starts in an empty folder at the same time.
-    void Restart() {
-        dir_.reset(new QTemporaryDir);
-        ASSERT_TRUE(dir_->isValid());
+    // Every case starts in an empty folder of its own at the same time.
+    void Restart(const std::string& name) {
+        output_ = WriterTest::Folder() + name + "/";
         TestClock::Set(2013, 3, 25);
     }
-    void TearDown() override { XClock::Now = XClock::SystemNow; }
 
-    std::string Folder() const { return dir_->path().toStdString() + "/"; }
+    // The output folder of the runs.
+    std::string Folder() const { return output_; }
     std::string PathOf(const std::string& name) const { return Folder() + name; }
     std::string CachePath() const { return PathOf("Attendance/Attendance.db"); }
     void MakeFolder(const std::string& name) { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(PathOf(name)))); }
@@ -58,7 +57,7 @@ protected:
         return text.substr(open, text.find('"', open) - open);
     }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::string output_;
     std::vector<std::string> log;
 };
 
@@ -77,7 +76,7 @@ TEST_F(AttendanceRunTest, ASecondRunCleansUpOnlyWhenAComparedSettingChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
+        Restart(c.what);
         // The first run: nothing recorded yet, so a change; its row is exported.
         ASSERT_TRUE(Run("North"));
         EXPECT_TRUE(Logged("7|Bridge Configuration Changed.|"));

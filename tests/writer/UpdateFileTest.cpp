@@ -1,7 +1,5 @@
 // The update file: its bytes, its name, and that the host never finds a
 // partial one or loses one that an earlier run wrote.
-#include <memory>
-
 #include <QDir>
 
 #include "AttendanceSource.h"
@@ -11,23 +9,19 @@ using namespace writertest;
 
 namespace {
 
-class UpdateFileTest : public ::testing::Test {
+class UpdateFileTest : public WriterTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        WriterTest::SetUp();
         TestClock::Set(2013, 3, 25);
         source.district = "North";
         source.schoolNumber = "7";
     }
-    void TearDown() override { XClock::Now = XClock::SystemNow; }
 
-    std::string Folder() const { return dir_.path().toStdString() + "/"; }
-    std::string PathOf(const std::string& name) const { return Folder() + name; }
     QStringList Entries(const QStringList& patterns) const {
         return QDir(dir_.path()).entryList(patterns, QDir::Files, QDir::Name);
     }
 
-    QTemporaryDir dir_;
     AttendanceSource source;
 };
 
