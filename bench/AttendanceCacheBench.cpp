@@ -94,10 +94,13 @@ void BM_BulkInsertLimit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_UpsertNewRows(benchmark::State& state) {
+// The writer's upserts of every row into a fresh cache; with again, into a
+// cache that holds them all already.
+void Upserts(benchmark::State& state, bool again) {
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Cache> cache(new Cache);
+        if (again) cache->UpsertAll();
         state.ResumeTiming();
         cache->UpsertAll();
         state.PauseTiming();
@@ -107,19 +110,8 @@ void BM_UpsertNewRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_UpsertSameRowsAgain(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<Cache> cache(new Cache);
-        cache->UpsertAll();
-        state.ResumeTiming();
-        cache->UpsertAll();
-        state.PauseTiming();
-        cache.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
+void BM_UpsertNewRows(benchmark::State& state) { Upserts(state, false); }
+void BM_UpsertSameRowsAgain(benchmark::State& state) { Upserts(state, true); }
 
 BENCHMARK(BM_BulkInsertLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpsertNewRows)->Unit(benchmark::kMillisecond)->Iterations(3);

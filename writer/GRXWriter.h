@@ -239,8 +239,9 @@ private:
     void StoreAttendanceRow(const char* table, const AttendanceRow& row);
     // Logs an untested or unsupported attendance header once in the writer's life.
     void WarnHeader(const XString& text);
-    // The prepared UPDATE or INSERT of a cached row of table, reset for new values.
-    sqlite::Query& RowStatement(const char* table, bool insert);
+    // Runs the UPDATE or the INSERT of a cached row of table with the values
+    // bound in parameter order; the statements are prepared once per table.
+    void StepRowStatement(const char* table, bool insert, const XString* const values[], int count);
     void ReleaseRowStatements();
     XString FreeUpdateFileName();
 

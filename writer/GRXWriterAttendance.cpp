@@ -125,6 +125,7 @@ bool GRXWriter::ConfigurationChanged() {
     // 2. Anything short of all fourteen settings counts as a change.
     if (configSettings.Count() != kSchoolConfigItemCount) return true;
 
+    // The run's values, in the order of kComparedSettings.
     const XString current[] = {
         sisName,          RunParam("appVersion_"),  schoolNumber,
         district,         schoolYear,               *GetDataSource(),
@@ -597,7 +598,7 @@ void GRXWriter::StoreAttendanceRow(const char* table, const AttendanceRow& row) 
                row.date.Format(kCacheDatePattern).CStr(), table);
 }
 
-sqlite::Query& GRXWriter::RowStatement(const char* table, bool insert) {
+void GRXWriter::StepRowStatement(const char* table, bool insert, const XString* const values[], int count) {
     if (rowStatementTable != table) {
         ReleaseRowStatements();
         rowStatementTable = table;
@@ -619,7 +620,8 @@ sqlite::Query& GRXWriter::RowStatement(const char* table, bool insert) {
         statement = std::move(prepared);
     }
     statement->Reset();
-    return *statement;
+    for (int i = 0; i < count; ++i) statement->BindText(i + 1, values[i]->CStr());
+    statement->Step();
 }
 
 void GRXWriter::ReleaseRowStatements() {
@@ -660,9 +662,7 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
     // 3. The values are bound, never pasted into the statement. The reason
     // is not updated, and oldcode is left to the export.
     try {
-        sqlite::Query& update = RowStatement(table, false);
-        for (int i = 0; i < 10; ++i) update.BindText(i + 1, values[i]->CStr());
-        update.Step();
+        StepRowStatement(table, false, values, 10);
     } catch (const XException& e) {
         XString text;
         text.Format(2048,
@@ -697,9 +697,7 @@ int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
     const XString* values[] = {&v.stdkey, &v.date,       &v.reason, &v.excused, &v.absent, &v.tardy,
                                &v.truant, &v.discipline, &v.key,    &v.header,  &v.code};
     try {
-        sqlite::Query& insert = RowStatement(table, true);
-        for (int i = 0; i < 11; ++i) insert.BindText(i + 1, values[i]->CStr());
-        insert.Step();
+        StepRowStatement(table, true, values, 11);
     } catch (const XException& e) {
         XString text;
         text.Format(4096,
