@@ -1,5 +1,8 @@
-// The writer's configuration record. The configuration-change test, the update
-// file and the attendance cache join this file and GRXWriterAttendance.cpp.
+// The writer's configuration record (SchoolConfig.xml at the end of every
+// extraction) and the update file, "Update YYYYMMDDHHNNSS.GRU": the changed
+// cached attendance inline, between the head that the main import file shares
+// and the timing block. The configuration-change test and the attendance cache
+// are in GRXWriterAttendance.cpp.
 #include "GRXWriter.h"
 
 #include <unistd.h>
@@ -12,7 +15,6 @@
 
 #include "FileReplacement.h"
 #include "SchoolConfigXml.h"
-#include "XCodePage.h"
 #include "XException.h"
 #include "XFolderIterator.h"
 #include "XTextFile.h"
@@ -70,8 +72,8 @@ bool NameTaken(const XFileSpec& folder, const XString& name) {
 // Gives the finished file at from the name of to, never replacing a file that
 // has that name meanwhile; false when the name is taken.
 bool MoveWithoutReplacing(const XFileSpec& from, const XFileSpec& to) {
-    std::string source = XCodePage::WinToUtf8(from.GetPath());
-    std::string target = XCodePage::WinToUtf8(to.GetPath());
+    std::string source = XFileSpec::SystemPath(from.GetPath());
+    std::string target = XFileSpec::SystemPath(to.GetPath());
     // A hard link is made only when the name is free, in one step.
     if (link(source.c_str(), target.c_str()) == 0) {
         unlink(source.c_str());

@@ -213,6 +213,53 @@ TEST_F(AttendanceCacheTest, BlanksNothingBeforeTheSchoolStart) {
               CacheRows(CachePath()));
 }
 
+// Header names decide what a column is: a period range gives one row per
+// number, a count of excused absences gives the excused flag, and headers the
+// cache does not know are passed over; of all these warnings the writer logs
+// only the first of its life.
+TEST_F(AttendanceCacheTest, ColumnsAreReadByTheirHeaderNames) {
+    struct Case {
+        const char* what;
+        const char* rangeStart;
+        std::vector<std::string> rows;  // empty: the step fails
+    };
+    const Case cases[] = {
+        {"a range", "3",
+         {"S1|2013-03-20|3|AttPerRef|~|A", "S1|2013-03-20|4|AttPerRef|~|A", "S1|2013-03-20|5|AttPerRef|~|A"}},
+        {"a range that is not numeric", "3A", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttendanceSource source;
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(Folder() + c.what)));
+        source.dateColumn = 3;
+        source.attendance = {{"S1", c.rangeStart, "5", "03/20/2013", "A", "0", "x", "y"}};
+        source.StartAttTable("PERIOD_ATT", true, false);
+        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate",
+                                 "AttAttCodeRef", "AttExcAbs", "AttBogus", "AttOther"};
+        for (size_t i = 0; i < 8; ++i) source.AddSourceColumn(i, headers[i]);
+        if (c.rows.empty()) {
+            EXPECT_THROW(source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false),
+                         XException);
+            EXPECT_TRUE(source.Logged("3|SQLite Attendance: Unsupported header: AttPerRef, cannot continue because "
+                                      "Periods or Timeframes are not numeric.|"));
+            continue;
+        }
+        source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
+        std::string cache = Folder() + c.what + "/Attendance/Attendance.db";
+        EXPECT_EQ(c.rows, CacheRows(cache));
+        sqlite::Database db;
+        db.Open(cache.c_str(), 2);
+        sqlite::Query query(db, "SELECT DISTINCT excused, absent FROM PERIOD_ATT");
+        ASSERT_TRUE(query.Step());
+        EXPECT_EQ(std::string("N|0"), std::string(query.StringColumn("excused")) + "|" + query.StringColumn("absent"));
+        int warnings = 0;
+        for (const auto& line : source.log) warnings += line.rfind("4|", 0) == 0;
+        EXPECT_EQ(1, warnings);
+        EXPECT_TRUE(source.Logged("4|SQLite Attendance: Untested header: AttExcAbs, please ensure this is tested|"));
+    }
+}
+
 // A failure in the second window: what was written stays (committed), the
 // filter is forgotten, the connection is out of the transaction, and the
 // failure reaches the caller.

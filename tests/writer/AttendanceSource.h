@@ -49,6 +49,7 @@ class AttendanceSource : public MemorySource {
 public:
     // The SIS attendance: {student, period, date as mm/dd/yyyy, code}.
     std::vector<Row> attendance;
+    size_t dateColumn = 2;             // the cell of a row that holds its date
     std::vector<std::string> windows;  // "from..to" per window, YYYY-MM-DD
     bool filterCleared = false;
     XDate schoolStart = XDate().SetYMD(2012, 9, 3);
@@ -60,7 +61,7 @@ public:
         windows.push_back(std::string(from.ToString().CStr()) + ".." + to.ToString().CStr());
         std::vector<Row> rows;
         for (const Row& row : attendance) {
-            XDate date("mm/dd/yyyy", row[2].c_str());
+            XDate date("mm/dd/yyyy", row[dateColumn].c_str());
             bool fromOk = from.IsNull() || from == XDate(0) || date >= from;
             bool toOk = to.IsNull() || to == XDate(0) || !(date > to);
             if (fromOk && toOk) rows.push_back(row);
