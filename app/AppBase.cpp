@@ -22,13 +22,7 @@ const QString kMissingSuffix = QStringLiteral(" missing or blank.");
 AppBase::AppBase() : QObject(nullptr), logger(nullptr), baseLogger(nullptr)
 {
     // 2. Build-time metadata; BridgeBase sets the final values again.
-    appAlias_ = QStringLiteral("Korvath_DE");
-    appVersion_ = QStringLiteral("2.1.0.0");
-    appMinVersion_ = QStringLiteral("2.00.0033");
-    appShortName_ = QStringLiteral("Korvath");
-    oldShortName_ = QStringLiteral("VwKorvath");
-    appUserGuideFileName_ = QStringLiteral("KorvathGuide.pdf");
-    appType_ = QStringLiteral("Data Extractor");
+    setBuildMetadata();
     appFinishedFile_ = QStringLiteral("finished.tmp");
     // 3. The first call creates the log.
     baseLogger = LogManager::instance();
@@ -71,6 +65,17 @@ AppBase::AppBase() : QObject(nullptr), logger(nullptr), baseLogger(nullptr)
 }
 
 AppBase::~AppBase() = default;
+
+void AppBase::setBuildMetadata()
+{
+    appAlias_ = QStringLiteral("Korvath_DE");
+    appVersion_ = QStringLiteral("2.1.0.0");
+    appMinVersion_ = QStringLiteral("2.00.0033");
+    appShortName_ = QStringLiteral("Korvath");
+    oldShortName_ = QStringLiteral("VwKorvath");
+    appUserGuideFileName_ = QStringLiteral("KorvathGuide.pdf");
+    appType_ = QStringLiteral("Data Extractor");
+}
 
 // ---------------------------------------------------------------- finish step
 

@@ -123,6 +123,10 @@ public:
     // Qt's message handler: Qt diagnostics into the log and the records.
     static void qMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
+    // Sets the build-time metadata shared by the constructors: alias, versions,
+    // short names, guide and type.
+    void setBuildMetadata();
+
     // ---- application metadata (a BridgeBase's values after construction) ----
     QString appTitle_;               // "Halvane Data Extractor for Korvath"
     QString appType_;                // "Data Extractor"; names the status file

@@ -7,13 +7,7 @@ BridgeBase::BridgeBase()
 {
     // 2. The final metadata.
     appTitle_ = QStringLiteral("Halvane Data Extractor for Korvath");
-    appType_ = QStringLiteral("Data Extractor");
-    appShortName_ = QStringLiteral("Korvath");
-    oldShortName_ = QStringLiteral("VwKorvath");
-    appVersion_ = QStringLiteral("2.1.0.0");
-    appMinVersion_ = QStringLiteral("2.00.0033");
-    appAlias_ = QStringLiteral("Korvath_DE");
-    appUserGuideFileName_ = QStringLiteral("KorvathGuide.pdf");
+    setBuildMetadata();
     appFinishedFile_ = QStringLiteral("finished_bridge.tmp");
     // 3. The "global" parameters and the application information.
     setAppInfo();

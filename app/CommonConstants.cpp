@@ -10,6 +10,15 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString TAB = QStringLiteral("\t");
 const QString proprietary = QStringLiteral("proprietary");
 
+QString recordField(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 namespace {
 QTextStream* makeStream(FILE* file)
 {

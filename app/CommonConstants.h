@@ -13,6 +13,10 @@ extern const QString dateFormat;   // "yyyy-MM-dd", the date in the log file nam
 extern const QString TAB;          // one TAB: record, console log and status-file fields
 extern const QString proprietary;  // prefix of the encoded level-9 log file lines
 
+// A record field as written: TAB, CR and LF become blanks, so that a field can
+// neither add fields to its record nor start a forged one.
+QString recordField(QString text);
+
 // The message writer's streams over standard output and standard error.
 QTextStream& recordOut();
 QTextStream& recordErr();

@@ -17,17 +17,6 @@ LogManager* g_log = nullptr;
 const QString kHyphens(73, QLatin1Char('-'));
 const QString kMethodSetup = QStringLiteral("LogManager::setupLogFile");
 
-// A console record is one line of TAB-separated fields: a TAB, CR or LF inside a
-// field would add fields or start a forged record, so each becomes a blank.
-QString consoleField(QString text)
-{
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 QString now(const char* format)
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QLatin1String(format));
@@ -180,7 +169,7 @@ void LogManager::writeConsoleLine(int logLevel, const QString& message, const QS
         return;
     const QString& tab = Common::TAB;
     *console_ << QStringLiteral("log") << tab << levelName(logLevel) << tab << now("hh:mm:ss") << tab
-              << consoleField(method) << tab << consoleField(message) << QLatin1Char('\n');
+              << Common::recordField(method) << tab << Common::recordField(message) << QLatin1Char('\n');
     console_->flush();
 }
 

@@ -8,15 +8,6 @@
 
 namespace {
 
-QString safeField(QString text)
-{
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 // "type" alone for the total -1, otherwise "type" TAB total.
 QStringList totalField(int total)
 {
@@ -50,9 +41,9 @@ void SISMessageWriter::setStreams(QTextStream* out, QTextStream* err)
 
 QString SISMessageWriter::record(const QString& tag, const QStringList& fields)
 {
-    QString line = safeField(tag);
+    QString line = Common::recordField(tag);
     for (const QString& field : fields)
-        line += Common::TAB + safeField(field);
+        line += Common::TAB + Common::recordField(field);
     return line;
 }
 

@@ -18,7 +18,8 @@ const char* const kSlashRule =
     "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
 const char* const kCrLf = "\r\n";
 
-XString Quoted(const XString& keyword, const XString& value) { return keyword + " " + value.Quoted(); }
+// A pragma with a value: the keyword, a blank and the value between double quotes.
+XString WithValue(const XString& keyword, const XString& value) { return keyword + " " + value.Quoted(); }
 
 XString FieldName(const OutputColumn* column) {
     DataAccessField* field = column->GetField();
@@ -321,17 +322,17 @@ void GRXWriter::WriteFileBanner(XFile* file) {
 void GRXWriter::WritePragmaBlock(XFile* file) {
     XString creator = sisName.Length() > 0 ? sisName : RunParam("appAlias_");
     WritePragmaLine(file, "creator",
-                    Quoted("#pragma creator", creator) + " " + RunParam("appVersion_").Quoted());
+                    WithValue("#pragma creator", creator) + " " + RunParam("appVersion_").Quoted());
     if (exportSource.Length() > 0)
-        WritePragmaLine(file, "exportsource", Quoted("#pragma exportsource", exportSource));
+        WritePragmaLine(file, "exportsource", WithValue("#pragma exportsource", exportSource));
     if (verify) WritePragmaLine(file, "verify", "#pragma verify");
     exportDate = Now();
-    WritePragmaLine(file, "exportdate", Quoted("#pragma exportdate", exportDate.date.Format(dateFormat)));
-    if (schoolName.Length() > 0) WritePragmaLine(file, "schoolname", Quoted("#pragma schoolname", schoolName));
-    if (nameFormat.Length() > 0) WritePragmaLine(file, "nameformat", Quoted("#pragma nameformat", nameFormat));
-    WritePragmaLine(file, "dateformat", Quoted("#pragma dateformat", dateFormat));
-    WritePragmaLine(file, "timeformat", Quoted("#pragma timeformat", timeFormat));
-    WritePragmaLine(file, "datetimeformat", Quoted("#pragma datetimeformat", dateTimeFormat));
+    WritePragmaLine(file, "exportdate", WithValue("#pragma exportdate", exportDate.date.Format(dateFormat)));
+    if (schoolName.Length() > 0) WritePragmaLine(file, "schoolname", WithValue("#pragma schoolname", schoolName));
+    if (nameFormat.Length() > 0) WritePragmaLine(file, "nameformat", WithValue("#pragma nameformat", nameFormat));
+    WritePragmaLine(file, "dateformat", WithValue("#pragma dateformat", dateFormat));
+    WritePragmaLine(file, "timeformat", WithValue("#pragma timeformat", timeFormat));
+    WritePragmaLine(file, "datetimeformat", WithValue("#pragma datetimeformat", dateTimeFormat));
     if (gradesDontCreateSections)
         WritePragmaLine(file, "gradesdontcreatesections", "#pragma gradesdontcreatesections");
     if (attendanceDoesntCreateDates)
@@ -348,12 +349,12 @@ void GRXWriter::WritePragmaBlock(XFile* file) {
         {"#pragma maxexpectedbins", maxExpectedBins},
     };
     for (const auto& limit : limits)
-        if (limit.value != 0) WritePragmaLine(file, limit.keyword, Quoted(limit.keyword, XString(int(limit.value))));
+        if (limit.value != 0) WritePragmaLine(file, limit.keyword, WithValue(limit.keyword, XString(int(limit.value))));
 
     if (quotes.Length() > 0) WritePragmaLine(file, "quotes", XString("#pragma quotes ") + quotes);
     if (showInfo) WritePragmaLine(file, "showinfo", "#pragma showinfo");
     if (minimumVersion != XVersion())
-        WritePragmaLine(file, "minversion", Quoted("#pragma minversion", minimumVersion.ToString(3)));
+        WritePragmaLine(file, "minversion", WithValue("#pragma minversion", minimumVersion.ToString(3)));
 }
 
 void GRXWriter::WritePragmaLine(XFile* file, const XString&, const XString& text) {

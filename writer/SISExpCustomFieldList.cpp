@@ -12,8 +12,7 @@ SISExpCustomFieldList::~SISExpCustomFieldList() {
 
 SISExpCustomField* SISExpCustomFieldList::AddUnique(const XString& name, const XString& title,
                                                     const XString& type, const XString& fourth) {
-    XString key(name);
-    if (names_.BinarySearch(&key) != nullptr) return nullptr;
+    if (names_.BinarySearch(&name) != nullptr) return nullptr;
     names_.Insert(new XString(name));
     auto* field = new SISExpCustomField(name, title, type, fourth);
     Append(field);

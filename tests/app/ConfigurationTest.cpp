@@ -178,3 +178,75 @@ TEST_F(ConfigurationTest, ArgumentLogHidesPasswords)
     EXPECT_FALSE(records.contains(QStringLiteral("S3cret")));
     log->logFile()->close();
 }
+
+TEST_F(ConfigurationTest, RegistryRules)
+{
+    TestBridge bridge;
+    records.clear();
+    // The same key twice in a group: one record, renamed, default kept, key listed twice.
+    AppParam* first = bridge.addParam("global", "extra", "One", "edit", "h1", "d1");
+    AppParam* second = bridge.addParam("global", "extra", "Two", "file", "h2", "d2");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->name, QStringLiteral("Two"));
+    EXPECT_EQ(second->defaultValue, QStringLiteral("d1"));
+    EXPECT_EQ(bridge.valuedKeyList().count("extra"), 2);
+    // A group that no constructor made: refused, yet the key is an option.
+    EXPECT_EQ(bridge.addParam("nosuch", "orphan", "O", "edit", "", ""), nullptr);
+    EXPECT_TRUE(bridge.valuedKeyList().contains("orphan"));
+    // Flag names: 15 characters stay, 16 are cut; a password key without "encode".
+    EXPECT_EQ(bridge.addParam("global", "f15", "ABCDEFGHIJKLMNO", "flag", "", "")->name, QStringLiteral("ABCDEFGHIJKLMNO"));
+    EXPECT_EQ(bridge.addParam("global", "f16", "ABCDEFGHIJKLMNOP", "flag", "", "")->name, QStringLiteral("ABCDEFGHIJKLMNO"));
+    bridge.addParam("global", "secret", "S", "password", "", "");
+    const QString logged = records;
+    EXPECT_TRUE(logged.contains("Tried to set a parameter for a non-existant group, please contact Halvane Support."));
+    EXPECT_TRUE(logged.contains("\tAppBase::addParam\tParameter: f16 has a paramname that is too long: ABCDEFGHIJKLMNOP\n"));
+    EXPECT_FALSE(logged.contains("Parameter: f15"));
+    EXPECT_TRUE(logged.contains("Parameter: secret is a Password style parameter, but does not use 'encode' this means "
+                                "it will not be encoded.\n"));
+}
+
+TEST_F(ConfigurationTest, FileNumberAndDateDescribers)
+{
+    TestBridge bridge;
+    AppParam param("k", "K", "global", "date", "", "");
+    struct Case
+    {
+        QStringList values;
+        int result;
+        QString written;
+    };
+    const QList<Case> cases = {
+        {{}, 0, ""},
+        {{"s"}, 1, "error\tDate Settings Incorrect\tIncorrect application settings for this date parameter: k\n"},
+        {{"s", "e"}, 0, "date\tk\ts\te\t\n"},
+        {{"s", "e", "d"}, 0, "date\tk\ts\te\td\n"},
+    };
+    for (const Case& c : cases) {
+        records.clear();
+        param.setValueList(c.values);
+        EXPECT_EQ(bridge.describeDateParam(&param), c.result);
+        EXPECT_EQ(records, c.written);
+    }
+    records.clear();
+    param.setValueList({"grx", "txt"});
+    EXPECT_EQ(bridge.describeFileParam(&param), 0);
+    EXPECT_EQ(bridge.describeNumberParam(&param), 0);
+    EXPECT_EQ(records, QStringLiteral("file\tk\tgrx\t\nfile\tk\ttxt\t\nnumber\tk\tgrx\t\nnumber\tk\ttxt\t\n"));
+}
+
+TEST_F(ConfigurationTest, RequirementsOfUnknownKeysAndNames)
+{
+    TestBridge bridge;
+    records.clear();
+    bridge.addCommandRequirement("custom", {"nokey", ""});
+    EXPECT_EQ(bridge.checkRequirements("custom"), 1);
+    EXPECT_EQ(records, QStringLiteral("missing\tnokey\tMissing or blank.\nwarning\tcustom\tRequired parameter missing.\n"));
+    // Names without requirements always pass.
+    for (const char* name : {"help", "version", "defaults", "Run", "global"})
+        EXPECT_EQ(bridge.checkRequirements(name), 0) << name;
+    // "pwd" missing is reported under the key of its record.
+    records.clear();
+    EXPECT_EQ(bridge.checkRequired("pwd"), 1);
+    emit bridge.writeWarning("k", "m");
+    EXPECT_EQ(records, QStringLiteral("missing\tpwdencode\tPassword missing or blank.\nwarning\tk\tm\n"));
+}

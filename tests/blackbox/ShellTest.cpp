@@ -250,3 +250,22 @@ TEST(Shell, AnInvalidPasswordAlphabetIsRefused)
         EXPECT_TRUE(listFolder(folder).empty());
     }
 }
+
+// A log folder that cannot be made: one "Log File Error" record, the log goes to the
+// documents folder, and the run goes on.
+TEST(Shell, UnwritableLogFolderFallsBackToTheDocumentsFolder)
+{
+    BridgeRunner bridge;
+    bridge.fakeTime(kNow);
+    const std::string folder = bridge.path("out");
+    writeFileBytes(bridge.path("blocker"), "a file where a folder should be");
+    const std::string logs = bridge.path("blocker/logs");
+    const BridgeResult r = bridge.run({"run", "--path=" + folder, "--logpath=" + logs, "--dsn=D", "--user=U", "--pwd=p",
+                                       "--district=1", "--school=9"});
+    EXPECT_EQ(r.err.find("error\tLog File Error\tCould not write to: " + logs + "Korvath-9. Will now write to: " +
+                         bridge.dir() + "/Documents/Korvath-9\n"),
+              0u)
+        << r.err;
+    EXPECT_TRUE(fileExists(bridge.path("Documents/Korvath-9-2013-09-09.log")));
+    EXPECT_EQ(readFileBytes(folder + "/ZazozaDtatus.tmp"), "2013/09/09 13:05:09\tExtract Running\r\n");
+}

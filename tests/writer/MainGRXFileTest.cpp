@@ -1,4 +1,5 @@
 // The main import file: banner, pragmas, custom fields and header blocks.
+#include "ExpEngine.h"
 #include "MemorySource.h"
 #include "WriterTestSupport.h"
 #include "XFile.h"
@@ -130,6 +131,23 @@ TEST_F(MainGRXFileTest, PragmaBlockFollowsTheSettings) {
               "#pragma showinfo\r\n\r\n"
               "#pragma minversion \"7.5.0\"\r\n\r\n",
               PragmaBlock());
+}
+
+TEST_F(MainGRXFileTest, TheEngineSetsItsPragmas) {
+    ExpEngine engine;
+    XFile file;
+    file.Open(XFileSpec(PathOf("engine.txt").c_str()), kXFileWrite, false);
+    engine.WritePragmaBlock(&file);
+    file.Close();
+
+    std::string text = ReadBytes(PathOf("engine.txt"));
+    EXPECT_NE(std::string::npos, text.find("#pragma datetimeformat \"mm/dd/yyyy HH:NN:SS AA\"\r\n\r\n"
+                                           "#pragma gradesdontcreatesections\r\n\r\n"
+                                           "#pragma attendancedoesntcreatedates\r\n\r\n"
+                                           "#pragma termsarebins\r\n\r\n"
+                                           "#pragma maxexpectedtimeslots \"50\"\r\n\r\n"
+                                           "#pragma minversion \"7.5.0\"\r\n\r\n"))
+        << text;
 }
 
 TEST_F(MainGRXFileTest, TheDeprecatedCourseKeyPragmaFailsAndKeepsTheOldFile) {

@@ -1,0 +1,341 @@
+#include "ado/ResultReader.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QString>
+#include <cctype>
+
+#include "ado/AdoTypes.h"
+#include "ado/OdbcDiagnostics.h"
+
+namespace ado {
+
+namespace {
+
+enum Kind { kText, kBinary, kI2, kI4, kI8, kUI1, kUI2, kUI4, kUI8, kR4, kR8, kBit, kDecimal, kDate, kTime, kTimestamp };
+
+struct TypeInfo {
+  int32_t type;
+  Kind kind;
+  bool fixed;
+  bool isLong;
+};
+
+// The ADO type of an ODBC SQL type, as the OLE DB provider for ODBC reports it.
+// A text or binary column without a size limit (SQL Server's "max") is long.
+TypeInfo Map(SQLSMALLINT sqlType, bool isUnsigned, SQLULEN size) {
+  const bool unbounded = size == 0 || size > 8000;
+  switch (sqlType) {
+    case SQL_CHAR: return {adChar, kText, true, false};
+    case SQL_VARCHAR: return {unbounded ? adLongVarChar : adVarChar, kText, false, unbounded};
+    case SQL_LONGVARCHAR: return {adLongVarChar, kText, false, true};
+    case SQL_WCHAR: return {adWChar, kText, true, false};
+    case SQL_WVARCHAR: return {unbounded ? adLongVarWChar : adVarWChar, kText, false, unbounded};
+    case SQL_WLONGVARCHAR: return {adLongVarWChar, kText, false, true};
+    case SQL_GUID: return {adGUID, kText, true, false};
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return {adNumeric, kDecimal, true, false};
+    case SQL_BIT: return {adBoolean, kBit, true, false};
+    // SQL Server's tinyint is unsigned; the SQLite driver calls its tinyint signed
+    // but stores 0 to 255 all the same, so both read as unsigned bytes.
+    case SQL_TINYINT: return {adUnsignedTinyInt, kUI1, true, false};
+    case SQL_SMALLINT:
+      return isUnsigned ? TypeInfo{adUnsignedSmallInt, kUI2, true, false} : TypeInfo{adSmallInt, kI2, true, false};
+    case SQL_INTEGER: return isUnsigned ? TypeInfo{adUnsignedInt, kUI4, true, false} : TypeInfo{adInteger, kI4, true, false};
+    case SQL_BIGINT: return isUnsigned ? TypeInfo{adUnsignedBigInt, kUI8, true, false} : TypeInfo{adBigInt, kI8, true, false};
+    case SQL_REAL: return {adSingle, kR4, true, false};
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return {adDouble, kR8, true, false};
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return {adDBDate, kDate, true, false};
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return {adDBTime, kTime, true, false};
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return {adDBTimeStamp, kTimestamp, true, false};
+    case SQL_BINARY: return {adBinary, kBinary, true, false};
+    case SQL_VARBINARY: return {unbounded ? adLongVarBinary : adVarBinary, kBinary, false, unbounded};
+    case SQL_LONGVARBINARY: return {adLongVarBinary, kBinary, false, true};
+    default: return {adVarChar, kText, false, false};
+  }
+}
+
+std::u16string FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size())).toStdU16String();
+}
+
+Cell Failed(int32_t status, std::vector<Error> errors) {
+  Cell cell;
+  cell.status = status;
+  cell.errors = std::move(errors);
+  return cell;
+}
+
+Cell Failed(int32_t status, HRESULT hr, const char16_t* text) {
+  return Failed(status, {Error(hr, text, u"ODBC", u"22018", 0)});
+}
+
+// A failed SQLGetData: a conversion problem of this value becomes the cell's
+// status; anything else (a lost connection, ...) fails the whole read.
+Cell FailedRead(SQLHSTMT stmt, Connection& connection) {
+  std::string state;
+  std::vector<Error> errors = OdbcDiagnostics::Read(SQL_HANDLE_STMT, stmt, &state);
+  if (state.compare(0, 2, "22") != 0 && state != "07006") OdbcDiagnostics::Raise(connection, std::move(errors));
+  const bool overflow = state == "22003" || state == "22008" || state == "22015";
+  return Failed(overflow ? adFieldDataOverflow : adFieldCantConvertValue, std::move(errors));
+}
+
+// Reads a text (binary false) or binary value in pieces; false when it is NULL.
+bool ReadLong(SQLHSTMT stmt, SQLUSMALLINT col, bool binary, std::string& data, bool& failed) {
+  char buffer[8192];
+  const SQLLEN piece = binary ? SQLLEN(sizeof buffer) : SQLLEN(sizeof buffer) - 1;  // text ends in a NUL
+  failed = false;
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc =
+        SQLGetData(stmt, col, binary ? SQL_C_BINARY : SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) return true;
+    if (!SQL_SUCCEEDED(rc)) {
+      failed = true;
+      return true;
+    }
+    if (indicator == SQL_NULL_DATA) return false;
+    const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > piece) ? piece : indicator;
+    data.append(buffer, static_cast<size_t>(got));
+    if (rc == SQL_SUCCESS || got < piece) return true;
+  }
+}
+
+Cell Valued(Variant value, int32_t actualSize) {
+  Cell cell;
+  cell.value = std::move(value);
+  cell.actualSize = actualSize;
+  return cell;
+}
+
+Cell DateCell(int year, int month, int day, int hour, int minute, int second, uint32_t ns) {
+  double ole = 0;
+  bool overflow = false;
+  if (ResultReader::OleDate(year, month, day, hour, minute, second, ns, ole, overflow))
+    return Valued(Variant::Date(ole), sizeof(double));
+  if (overflow)
+    return Failed(adFieldDataOverflow, DB_E_DATAOVERFLOW, u"The date is outside the range of an OLE date.");
+  return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's value is not a valid date and time.");
+}
+
+// Reads a fixed-size value as C type `cType` into a T and makes its cell.
+template <typename T, typename Make>
+Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& connection, Make make) {
+  T value{};
+  SQLLEN indicator = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(stmt, col, cType, &value, sizeof value, &indicator)))
+    return FailedRead(stmt, connection);
+  if (indicator == SQL_NULL_DATA) return Valued(Variant::Null(), 0);
+  return make(value);
+}
+
+Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
+  switch (static_cast<Kind>(column.kind)) {
+    case kText:
+    case kBinary:
+    case kDecimal: {
+      std::string data;
+      bool failed = false;
+      if (!ReadLong(stmt, col, column.kind == kBinary, data, failed)) return Valued(Variant::Null(), 0);
+      if (failed) return FailedRead(stmt, connection);
+      if (column.kind == kBinary) {
+        const int32_t size = static_cast<int32_t>(data.size());
+        return Valued(Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())), size);
+      }
+      if (column.kind == kText) {
+        std::u16string text = FromUtf8(data);
+        const int32_t size = static_cast<int32_t>(text.size());
+        return Valued(Variant::Bstr(std::move(text)), size);
+      }
+      Decimal value{};
+      bool overflow = false;
+      if (ResultReader::ParseDecimal(data, value, overflow)) return Valued(Variant::Dec(value), sizeof(Decimal));
+      if (overflow)
+        return Failed(adFieldDataOverflow, DB_E_DATAOVERFLOW, u"The decimal value does not fit a DECIMAL.");
+      return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's decimal value is not a number.");
+    }
+    case kUI1:
+      return ReadValue<SQLCHAR>(stmt, col, SQL_C_UTINYINT, connection, [](SQLCHAR v) { return Valued(Variant::UI1(v), 1); });
+    case kI2:
+      return ReadValue<SQLSMALLINT>(stmt, col, SQL_C_SSHORT, connection,
+                                    [](SQLSMALLINT v) { return Valued(Variant::I2(v), 2); });
+    case kUI2:
+      return ReadValue<SQLUSMALLINT>(stmt, col, SQL_C_USHORT, connection,
+                                     [](SQLUSMALLINT v) { return Valued(Variant::UI2(v), 2); });
+    case kI4:
+      return ReadValue<SQLINTEGER>(stmt, col, SQL_C_SLONG, connection,
+                                   [](SQLINTEGER v) { return Valued(Variant::I4(v), 4); });
+    case kUI4:
+      return ReadValue<SQLUINTEGER>(stmt, col, SQL_C_ULONG, connection,
+                                    [](SQLUINTEGER v) { return Valued(Variant::UI4(v), 4); });
+    case kI8:
+      return ReadValue<SQLBIGINT>(stmt, col, SQL_C_SBIGINT, connection,
+                                  [](SQLBIGINT v) { return Valued(Variant::I8(v), 8); });
+    case kUI8:
+      return ReadValue<SQLUBIGINT>(stmt, col, SQL_C_UBIGINT, connection,
+                                   [](SQLUBIGINT v) { return Valued(Variant::UI8(v), 8); });
+    case kR4:
+      return ReadValue<SQLREAL>(stmt, col, SQL_C_FLOAT, connection, [](SQLREAL v) { return Valued(Variant::R4(v), 4); });
+    case kR8:
+      return ReadValue<SQLDOUBLE>(stmt, col, SQL_C_DOUBLE, connection,
+                                  [](SQLDOUBLE v) { return Valued(Variant::R8(v), 8); });
+    case kBit:
+      return ReadValue<SQLCHAR>(stmt, col, SQL_C_BIT, connection, [](SQLCHAR v) { return Valued(Variant::Bool(v != 0), 2); });
+    case kDate:
+      return ReadValue<SQL_DATE_STRUCT>(stmt, col, SQL_C_TYPE_DATE, connection, [](const SQL_DATE_STRUCT& v) {
+        return DateCell(v.year, v.month, v.day, 0, 0, 0, 0);
+      });
+    case kTime:
+      // A time of day is an OLE date on day 0, 1899-12-30.
+      return ReadValue<SQL_TIME_STRUCT>(stmt, col, SQL_C_TYPE_TIME, connection, [](const SQL_TIME_STRUCT& v) {
+        return DateCell(1899, 12, 30, v.hour, v.minute, v.second, 0);
+      });
+    case kTimestamp:
+      return ReadValue<SQL_TIMESTAMP_STRUCT>(stmt, col, SQL_C_TYPE_TIMESTAMP, connection,
+                                             [](const SQL_TIMESTAMP_STRUCT& v) {
+                                               return DateCell(v.year, v.month, v.day, v.hour, v.minute, v.second,
+                                                               v.fraction);
+                                             });
+  }
+  return Valued(Variant(), 0);
+}
+
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+std::vector<Column> ResultReader::Describe(void* stmt, Connection& connection) {
+  SQLSMALLINT count = 0;
+  if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &count))) OdbcDiagnostics::Raise(connection, SQL_HANDLE_STMT, stmt);
+  std::vector<Column> columns;
+  for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+    std::string name(256, '\0');
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    SQLRETURN rc = SQLDescribeCol(stmt, i, reinterpret_cast<SQLCHAR*>(&name[0]), static_cast<SQLSMALLINT>(name.size()),
+                                  &nameLength, &sqlType, &size, &digits, &nullable);
+    if (SQL_SUCCEEDED(rc) && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+      name.assign(static_cast<size_t>(nameLength) + 1, '\0');
+      rc = SQLDescribeCol(stmt, i, reinterpret_cast<SQLCHAR*>(&name[0]), static_cast<SQLSMALLINT>(name.size()),
+                          &nameLength, &sqlType, &size, &digits, &nullable);
+    }
+    if (!SQL_SUCCEEDED(rc)) OdbcDiagnostics::Raise(connection, SQL_HANDLE_STMT, stmt);
+    name.resize(static_cast<size_t>(nameLength));
+    SQLLEN isUnsigned = SQL_FALSE;
+    SQLColAttribute(stmt, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+    const TypeInfo info = Map(sqlType, isUnsigned == SQL_TRUE, size);
+    Column column;
+    column.name = FromUtf8(name);
+    column.type = info.type;
+    column.kind = info.kind;
+    if (info.fixed) column.attributes |= adFldFixed;
+    if (info.isLong) column.attributes |= adFldLong;
+    if (nullable == SQL_NULLABLE) column.attributes |= adFldIsNullable | adFldMayBeNull;
+    if (nullable == SQL_NULLABLE_UNKNOWN) column.attributes |= adFldMayBeNull;
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+Row ResultReader::ReadRow(void* stmt, const std::vector<Column>& columns, Connection& connection) {
+  Row row;
+  row.reserve(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i)
+    row.push_back(ReadCell(stmt, static_cast<SQLUSMALLINT>(i + 1), columns[i], connection));
+  return row;
+}
+
+bool ResultReader::OleDate(int year, int month, int day, int hour, int minute, int second, uint32_t nanoseconds,
+                           double& oleDate, bool& overflow) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  overflow = false;
+  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+      second > 59 || nanoseconds >= 1000000000u)
+    return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (year < 100 || year > 9999) {
+    overflow = true;
+    return false;
+  }
+  const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                       DaysFromCivil(1899, 12, 30);
+  const double fraction = (hour * 3600.0 + minute * 60.0 + second + nanoseconds / 1e9) / 86400.0;
+  // Before 1899-12-30 the fraction still counts forward from midnight while the
+  // day part is negative: 1899-12-29 06:00 is -1.25.
+  oleDate = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  return true;
+}
+
+bool ResultReader::ParseDecimal(const std::string& text, Decimal& value, bool& overflow) {
+  using u128 = unsigned __int128;
+  const u128 limit = u128(1) << 96;
+  overflow = false;
+  size_t i = 0, n = text.size();
+  while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1]))) --n;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  u128 magnitude = 0;
+  int scale = 0;
+  bool digits = false;
+  for (; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    digits = true;
+    magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
+    if (magnitude >= limit) overflow = true;
+    if (overflow) magnitude = 0;
+  }
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      digits = true;
+      const u128 next = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
+      if (next < limit && scale < 28) {  // further digits are below what a DECIMAL holds
+        magnitude = next;
+        ++scale;
+      }
+    }
+  }
+  if (!digits) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+    int exponent = 0;
+    bool exponentDigits = false;
+    for (; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      exponentDigits = true;
+      if (exponent < 1000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (!exponentDigits) return false;
+    scale += negativeExponent ? exponent : -exponent;
+  }
+  if (i != n) return false;
+  if (overflow) return false;
+  for (; scale < 0; ++scale) {
+    magnitude *= 10;
+    if (magnitude >= limit) {
+      overflow = true;
+      return false;
+    }
+  }
+  for (; scale > 28; --scale) magnitude /= 10;
+  value.scale = static_cast<uint8_t>(scale);
+  value.sign = negative && magnitude != 0 ? Decimal::DECIMAL_NEG : 0;
+  value.hi32 = static_cast<uint32_t>(magnitude >> 64);
+  value.lo64 = static_cast<uint64_t>(magnitude);
+  return true;
+}
+
+}  // namespace ado
