@@ -226,7 +226,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
         if (!argument.startsWith(QLatin1String("--")))
             return false;
         const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
-        return name.isEmpty() || switchKeys.contains(name) || valuedKeys.contains(name);
+        return argument.size() == 2 || switchKeys.contains(name) || valuedKeys.contains(name);
     };
 
     // 3. The arguments, passwords left out.
