@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <cctype>
+#include <cstring>
 
 #include "ado/AdoTypes.h"
+#include "ado/Connection.h"
 #include "ado/OdbcDiagnostics.h"
 
 namespace ado {
@@ -85,15 +87,19 @@ Cell FailedRead(SQLHSTMT stmt, Connection& connection) {
   return Failed(overflow ? adFieldDataOverflow : adFieldCantConvertValue, std::move(errors));
 }
 
-// Reads a text (binary false) or binary value in pieces; false when it is NULL.
-bool ReadLong(SQLHSTMT stmt, SQLUSMALLINT col, bool binary, std::string& data, bool& failed) {
-  char buffer[8192];
-  const SQLLEN piece = binary ? SQLLEN(sizeof buffer) : SQLLEN(sizeof buffer) - 1;  // text ends in a NUL
+// Reads a value as C type `cType` (SQL_C_BINARY, SQL_C_CHAR or SQL_C_WCHAR) in
+// pieces until complete; false when it is NULL.
+bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string& data, bool& failed) {
+  static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
+  alignas(SQLWCHAR) char buffer[8192];
+  // Text pieces end in a NUL of their own width.
+  const SQLLEN terminator = cType == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : cType == SQL_C_CHAR ? 1 : 0;
+  const SQLLEN piece = SQLLEN(sizeof buffer) - terminator;
   failed = false;
+  data.clear();
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN rc =
-        SQLGetData(stmt, col, binary ? SQL_C_BINARY : SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    const SQLRETURN rc = SQLGetData(stmt, col, cType, buffer, sizeof buffer, &indicator);
     if (rc == SQL_NO_DATA) return true;
     if (!SQL_SUCCEEDED(rc)) {
       failed = true;
@@ -134,23 +140,30 @@ Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& c
   return make(value);
 }
 
+// Text comes as UTF-16 (SQL_C_WCHAR), as ADO's provider asks for it, except
+// from the SQLite driver: it has no wide-character calls and gives UTF-8.
+bool WideText(const Connection& connection) { return connection.DbmsName() != "SQLite"; }
+
 Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
   switch (static_cast<Kind>(column.kind)) {
-    case kText:
+    case kText: {
+      std::u16string text;
+      bool failed = false;
+      if (!ResultReader::ReadText(stmt, col, WideText(connection), text, failed)) return Valued(Variant::Null(), 0);
+      if (failed) return FailedRead(stmt, connection);
+      const int32_t size = static_cast<int32_t>(text.size());
+      return Valued(Variant::Bstr(std::move(text)), size);
+    }
     case kBinary:
     case kDecimal: {
       std::string data;
       bool failed = false;
-      if (!ReadLong(stmt, col, column.kind == kBinary, data, failed)) return Valued(Variant::Null(), 0);
+      if (!ReadPieces(stmt, col, column.kind == kBinary ? SQL_C_BINARY : SQL_C_CHAR, data, failed))
+        return Valued(Variant::Null(), 0);
       if (failed) return FailedRead(stmt, connection);
       if (column.kind == kBinary) {
         const int32_t size = static_cast<int32_t>(data.size());
         return Valued(Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())), size);
-      }
-      if (column.kind == kText) {
-        std::u16string text = FromUtf8(data);
-        const int32_t size = static_cast<int32_t>(text.size());
-        return Valued(Variant::Bstr(std::move(text)), size);
       }
       Decimal value{};
       bool overflow = false;
@@ -255,6 +268,20 @@ Row ResultReader::ReadRow(void* stmt, const std::vector<Column>& columns, Connec
   for (size_t i = 0; i < columns.size(); ++i)
     row.push_back(ReadCell(stmt, static_cast<SQLUSMALLINT>(i + 1), columns[i], connection));
   return row;
+}
+
+bool ResultReader::ReadText(void* stmt, unsigned short column, bool wide, std::u16string& text, bool& failed) {
+  std::string data;
+  text.clear();
+  if (!ReadPieces(stmt, column, wide ? SQL_C_WCHAR : SQL_C_CHAR, data, failed)) return false;
+  if (failed) return true;
+  if (wide) {
+    text.resize(data.size() / sizeof(char16_t));
+    std::memcpy(&text[0], data.data(), text.size() * sizeof(char16_t));
+  } else {
+    text = FromUtf8(data);
+  }
+  return true;
 }
 
 bool ResultReader::OleDate(int year, int month, int day, int hour, int minute, int second, uint32_t nanoseconds,

@@ -2,11 +2,12 @@
 // its rows into VARIANTs. Internal to the ADO stand-in.
 //
 // Every column of a row is read with SQLGetData, in order; long text and binary
-// values are read in pieces until complete. Text arrives as UTF-8 (SQL_C_CHAR)
-// and becomes UTF-16, as ADO delivers it. A value the driver cannot convert, or
-// that has no VARIANT form (a date outside the OLE range, a decimal beyond 96
-// bits), is not an error of the row: its cell gets a field status and the
-// driver's records, and only a read of that value fails.
+// values are read in pieces until complete. Text arrives as UTF-16 (SQL_C_WCHAR),
+// as ADO delivers it; only the SQLite driver, which has no wide-character calls,
+// gives it as UTF-8 (SQL_C_CHAR), made UTF-16 here. A value the driver cannot
+// convert, or that has no VARIANT form (a date outside the OLE range, a
+// decimal beyond 96 bits), is not an error of the row: its cell gets a field
+// status and the driver's records, and only a read of that value fails.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,12 @@ class ResultReader {
   // The current row (after SQLFetch). A failure that is not about one value
   // fills the connection's Errors and throws ComError.
   static Row ReadRow(void* stmt, const std::vector<Column>& columns, Connection& connection);
+
+  // Reads a text column of the current row in pieces until complete: UTF-16
+  // (SQL_C_WCHAR) when `wide`, else UTF-8 (SQL_C_CHAR) made UTF-16. False when
+  // it is NULL; `failed` is set when SQLGetData failed (its records are on the
+  // statement).
+  static bool ReadText(void* stmt, unsigned short column, bool wide, std::u16string& text, bool& failed);
 
   // The OLE date of a calendar date and time; false when the parts are not a
   // valid date and time. `overflow` is set when the year is outside 100 to 9999.

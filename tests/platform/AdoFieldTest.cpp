@@ -1,6 +1,8 @@
 // Field values: each SQL type's ADO type and VARIANT, NULLs, text in and out of
 // Windows-1252, long text and binary, and values that cannot be converted.
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <QString>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "ado/ComError.h"
 #include "ado/Fields.h"
 #include "ado/Recordset.h"
+#include "ado/ResultReader.h"
 
 using namespace ado;
 
@@ -199,4 +202,47 @@ TEST(AdoValues, CalendarDatesBecomeOleDates) {
       EXPECT_EQ(ole, c.ole) << c.y << "-" << c.m;
     }
   }
+}
+
+// Drivers other than SQLite give text as UTF-16; the SQLite driver also answers
+// wide reads, so both ways are checked against it, short and long values alike.
+TEST(AdoText, ReadsWholeTextAsUtf16OrAsUtf8) {
+  std::u16string longText;
+  for (int i = 1; i <= 3000; ++i) {
+    char piece[8];
+    std::snprintf(piece, sizeof piece, "%05d", i);
+    longText += QString::fromLatin1(piece).toStdU16String() + u"é";
+  }
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
+  char dsn[] = "DSN=TestSIS;";
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(dsn), SQL_NTS, nullptr, 0,
+                                             nullptr, SQL_DRIVER_NOPROMPT)));
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)));
+  for (const bool wide : {true, false}) {
+    char sql[] = "SELECT v.vc, b.tx, v.tx, '' FROM vals v, big b WHERE v.id IN (1, 2) ORDER BY v.id";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql), SQL_NTS)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+    const std::u16string expected[] = {u"Zoë Ångström € Ω 😀", longText, u"tab\tend", u""};
+    for (unsigned short column = 1; column <= 4; ++column) {
+      std::u16string text = u"old";
+      bool failed = true;
+      EXPECT_TRUE(ResultReader::ReadText(stmt, column, wide, text, failed)) << column;
+      EXPECT_FALSE(failed);
+      EXPECT_EQ(text, expected[column - 1]) << "column " << column << (wide ? " wide" : " narrow");
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+    std::u16string text;
+    bool failed = true;
+    EXPECT_FALSE(ResultReader::ReadText(stmt, 1, wide, text, failed)) << "NULL";
+    SQLFreeStmt(stmt, SQL_CLOSE);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
