@@ -32,6 +32,17 @@ class AdoField : public SisDatabase {
   std::shared_ptr<Connection> connection_;
 };
 
+// The text of table big: 00001é00002é ... 03000é.
+std::u16string LongText() {
+  std::u16string text;
+  for (int i = 1; i <= 3000; ++i) {
+    char piece[8];
+    std::snprintf(piece, sizeof piece, "%05d", i);
+    text += QString::fromLatin1(piece).toStdU16String() + u"é";
+  }
+  return text;
+}
+
 constexpr double kAt140509 = (14 * 3600 + 5 * 60 + 9) / 86400.0;
 
 }  // namespace
@@ -118,12 +129,7 @@ TEST_F(AdoField, AValueThatCannotBeConvertedFailsOnlyItsOwnRead) {
 }
 
 TEST_F(AdoField, LongTextAndBinaryAreReadWhole) {
-  std::u16string text;
-  for (int i = 1; i <= 3000; ++i) {
-    char piece[8];
-    std::snprintf(piece, sizeof piece, "%05d", i);
-    text += QString::fromLatin1(piece).toStdU16String() + u"é";
-  }
+  const std::u16string text = LongText();
   auto recordset = Open(u"SELECT tx, bl, hex(bl) FROM big");
   Fields fields = recordset->GetFields();
   Field tx = fields.GetItem(Variant::I2(0));
@@ -207,12 +213,7 @@ TEST(AdoValues, CalendarDatesBecomeOleDates) {
 // Drivers other than SQLite give text as UTF-16; the SQLite driver also answers
 // wide reads, so both ways are checked against it, short and long values alike.
 TEST(AdoText, ReadsWholeTextAsUtf16OrAsUtf8) {
-  std::u16string longText;
-  for (int i = 1; i <= 3000; ++i) {
-    char piece[8];
-    std::snprintf(piece, sizeof piece, "%05d", i);
-    longText += QString::fromLatin1(piece).toStdU16String() + u"é";
-  }
+  const std::u16string longText = LongText();
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLHSTMT stmt = SQL_NULL_HSTMT;
