@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
-#include "XCodePage.h"
 #include "XException.h"
 #include "XString.h"
 
 namespace {
 
-std::string SystemPath(const XFileSpec& spec) { return XCodePage::WinToUtf8(spec.GetPath()); }
+// As the file layer names the file to the system: converted to UTF-8, and an
+// existing name in other letter case taken as found, so the rename replaces the
+// very file that the writer's own opening and the host would find.
+std::string SystemPath(const XFileSpec& spec) { return XFileSpec::SystemPath(spec.GetPath()); }
 
 }  // namespace
 
