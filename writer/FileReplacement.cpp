@@ -2,17 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
 #include "XException.h"
 #include "XString.h"
 
 namespace {
 
-// As the file layer names the file to the system: converted to UTF-8, and an
-// existing name in other letter case taken as found, so the rename replaces the
-// very file that the writer's own opening and the host would find.
-std::string SystemPath(const XFileSpec& spec) { return XFileSpec::SystemPath(spec.GetPath()); }
+// As the file layer names files: a file that is there in other letter case is
+// the one replaced, as opening it for writing would have emptied it.
+std::string SystemPath(const XFileSpec& file) { return XFileSpec::SystemPath(file.GetPath()); }
 
 }  // namespace
 

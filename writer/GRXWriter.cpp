@@ -223,7 +223,13 @@ int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
         } catch (...) {
             known = false;
         }
-        if (output != nullptr) output->Close();
+        // The file's own failure to close must not hide the reason the row failed.
+        if (output != nullptr) {
+            try {
+                output->Close();
+            } catch (...) {
+            }
+        }
         if (replacement) replacement->Discard();
         PutLog(8, XString("Error writing line= ") + XString(rows));
         XString query = BuildQuery();
@@ -296,10 +302,11 @@ void GRXWriter::WriteFileBanner(XFile* file) {
     XString title = RunParam("appTitle_");
     XString type = RunParam("appType_");
 
+    // A build date without its time of day formats as the empty text, as one
+    // that does not parse at all.
     XDateTime built;
-    XString buildDate;
-    if (built.Parse("MMM DD YYYY HH:NN:SS", RunParam("appBuildDate_").CStr()))
-        buildDate = built.date.Format("MMM DD, YYYY");
+    built.Parse("MMM DD YYYY HH:NN:SS", RunParam("appBuildDate_").CStr());
+    XString buildDate = built.Format("MMM DD, YYYY");
 
     XString text(kSlashRule);
     text += XString("// ") + title + kCrLf;

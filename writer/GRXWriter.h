@@ -15,15 +15,20 @@
 // One thread; no locks.
 #pragma once
 
+#include <memory>
+
 #include "BridgeTaskBase.h"
+#include "FileReplacement.h"
 #include "OutputColumn.h"
 #include "SISExpCustomFieldList.h"
 #include "SISExpHeader.h"
 #include "XFileSpec.h"
 #include "XVersion.h"
+#include "database.h"
 
 class DataAccessField;
 class XFile;
+class XTextFile;
 
 class GRXWriter : public BridgeTaskBase {
 public:
@@ -149,9 +154,113 @@ protected:
     // Declared and defined by that part of the writer (GRXWriterUpdate.cpp,
     // GRXWriterAttendance.cpp); keep it at the end of the class.
 public:
+    // -- Configuration change (GRXWriterAttendance.cpp) --
+    // The writer's start of an extraction: the global folder recorded last,
+    // the configuration-change test and, on a change, the clean-up; both
+    // recorded update dates are forgotten then.
+    virtual void StartGRXWriter();
+    // True when a compared setting differs from SchoolConfig.xml (letter case
+    // ignored) or the file does not hold all fourteen settings.
+    bool ConfigurationChanged();
+    // Deletes what earlier runs left for the update mode in folder. Throws
+    // when something cannot be deleted, the attendance cache included.
+    void DeleteUpdateFiles(XFileSpec folder);
     // Records the run's configuration in SchoolConfig.xml.
     void WriteSchoolConfig();
+
+    // -- The attendance cache, Attendance.db (GRXWriterAttendance.cpp) --
+    // Opens (creating it when missing) "Attendance/Attendance.db" under folder,
+    // or under the GRX folder when folder does not exist; an open cache stays
+    // as it is. False when it cannot be opened.
+    bool SetAttendanceDatabase(const char* folder);
+    // Creates DAILY_ATT or PERIOD_ATT (other names: nothing); false when the
+    // engine refused, also because the table exists.
+    bool CreateAttendanceTable(const char* table);
+    // Empties newcode of every row dated from on or after; throws on failure.
+    void BlankNewCodeInSQLiteDB(const char* table, const XDate& from);
+    // Whether the table may be dropped: false only when UPDATECONFIG records
+    // for element an update less than 12 hours ago.
+    virtual bool CheckUpdateConfig(const char* element);
+    void DropAttendanceTable(const char* table);
+    // Closes the cache and deletes its file (and SQLite's files beside it)
+    // under the GRX folder; throws when one cannot be deleted.
+    void DeleteAttendanceDatabase();
+    bool AttendanceTableExists(sqlite::Database* db, const char* name);
+    sqlite::Database* GetAttendanceDatabase() { return &attendanceDatabase; }
+
+    // -- Writing period attendance (GRXWriterAttendance.cpp) --
+    // Opens the cache and its table, reads the update date and moves it back
+    // by the overlap days, and begins the table whose fields the caller
+    // declares. Throws when the cache or the table cannot be had.
+    void StartAttTable(const char* table, bool blank, bool addDay);
+    // Blanks the re-read span and reads the declared query window by window
+    // into the cache, in one transaction. Throws (after committing what was
+    // written) when a window cannot be read or a row cannot be stored.
+    void WriteAttendanceTable(const XDate& schoolStart, const XDate& schoolEnd, RowFilter filter,
+                              bool extendLastWindow);
+    // Update the cached row, or insert it when there is none; the change
+    // count, 0 when nothing was written, -1 after a logged failure.
+    int UpsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
+                            const XString& keyHeader, const XString& code, const XString& reason,
+                            const XString& excused, const XString& absent, const XString& tardy,
+                            const XString& truant, const XString& discipline);
+    int InsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
+                            const XString& keyHeader, const XString& code, const XString& reason,
+                            const XString& excused, const XString& absent, const XString& tardy,
+                            const XString& truant, const XString& discipline);
+
+    // -- The update file, "Update YYYYMMDDHHNNSS.GRU" (GRXWriterUpdate.cpp) --
+    // Update mode, start time, OpenUpdateFile.
+    virtual void StartUpdate(XTextFile* file);
+    // Opens file on a free update-file name (an existing update file is never
+    // emptied: a taken name waits for the next second) under a temporary
+    // name, and writes the banner, the pragmas and the heading.
+    void OpenUpdateFile(XTextFile* file);
+    void WriteUpdatePragma(XFile* file);
+    // The data layer's CreateAttendanceFromDB: the changed cached rows.
+    void ExportAttendanceFromDB();
+    void WriteCurrentHeader(XFile* file);
+    void WriteHeaderEnd(XFile* file);
+    // The timing block, then the file gets its update-file name; nothing when
+    // no update file is open.
+    virtual void EndUpdate();
+
+protected:
+    sqlite::Database attendanceDatabase;  // Attendance.db; closed until SetAttendanceDatabase
+
+private:
+    struct AttendanceRow;
+    struct CacheValues;
+    int InsertCacheValues(const char* table, const CacheValues& values);
+    bool OpenAttendanceDatabase(sqlite::Database& db, const char* folder);
+    bool CheckUpdateConfig(sqlite::Database& db, const char* element);
+    void DropAttendanceTable(sqlite::Database& db, const char* table);
+    void WriteAttendanceRow(const char* table);
+    void StoreAttendanceRow(const char* table, const AttendanceRow& row);
+    // Logs an untested or unsupported attendance header once in the writer's life.
+    void WarnHeader(const XString& text);
+    // Runs the UPDATE or the INSERT of a cached row of table with the values
+    // bound in parameter order; the statements are prepared once per table.
+    void StepRowStatement(const char* table, bool insert, const XString* const values[], int count);
+    void ReleaseRowStatements();
+    XString FreeUpdateFileName();
+
+    // The row statements belong to attendanceDatabase and are released before
+    // it closes (declared after it, so also destroyed before it).
+    std::unique_ptr<sqlite::Query> updateRowStatement;
+    std::unique_ptr<sqlite::Query> insertRowStatement;
+    XString rowStatementTable;   // the table they were prepared for
+    bool blankPending = false;   // StartAttTable asked for blanking; WriteAttendanceTable does it
+    XString updateFileName;      // the name the open update file gets when it is complete
+    // The open update file's temporary name; a run that fails before EndUpdate
+    // leaves no update file, and the temporary file goes with the writer.
+    std::unique_ptr<FileReplacement> updateReplacement;
 };
+
+// The next date window of an attendance table (seven days sharing their
+// boundary days, up to today, the school end at most); true for the last one.
+bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const XDate& schoolStart,
+                    const XDate& schoolEnd, bool extendLastWindow);
 
 // Deletes each output column and empties the vector.
 void DeleteOutputColumns(XVector<OutputColumn>* columns);

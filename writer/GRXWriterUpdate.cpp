@@ -1,8 +1,23 @@
-// The writer's configuration record. The configuration-change test, the update
-// file and the attendance cache join this file and GRXWriterAttendance.cpp.
+// The writer's configuration record (SchoolConfig.xml at the end of every
+// extraction) and the update file, "Update YYYYMMDDHHNNSS.GRU": the changed
+// cached attendance inline, between the head that the main import file shares
+// and the timing block. The configuration-change test and the attendance cache
+// are in GRXWriterAttendance.cpp.
 #include "GRXWriter.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "FileReplacement.h"
 #include "SchoolConfigXml.h"
+#include "XException.h"
+#include "XFolderIterator.h"
+#include "XTextFile.h"
 
 void GRXWriter::WriteSchoolConfig() {
     // 1. The fourteen settings, each replacing the record read at the start.
@@ -37,4 +52,100 @@ void GRXWriter::WriteSchoolConfig() {
     // 2., 3.
     WriteSchoolConfigXml(grxFolder, &configSettings);
     DeleteSchoolConfigSettings(&configSettings);
+}
+
+// ---------------------------------------------------------------------------
+// The update file
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const kUpdateStampPattern = "YYYYMMDDHHNNSS";
+
+// Whether folder holds an entry called name, letter case ignored.
+bool NameTaken(const XFileSpec& folder, const XString& name) {
+    XFolderIterator entries(folder.GetPath(), name, XFolderIterator::kFolders);
+    XFileSpec entry;
+    return entries.First(entry, nullptr);
+}
+
+// Gives the finished file at from the name of to, never replacing a file that
+// has that name meanwhile; false when the name is taken.
+bool MoveWithoutReplacing(const XFileSpec& from, const XFileSpec& to) {
+    std::string source = XFileSpec::SystemPath(from.GetPath());
+    std::string target = XFileSpec::SystemPath(to.GetPath());
+    // A hard link is made only when the name is free, in one step.
+    if (link(source.c_str(), target.c_str()) == 0) {
+        unlink(source.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // File systems without hard links: the check and the rename are two steps.
+    if (to.Exists()) return false;
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+        XThrow(static_cast<uint32_t>(errno), "Could not rename file: %s", to.GetPath());
+    return true;
+}
+
+}  // namespace
+
+XString GRXWriter::FreeUpdateFileName() {
+    XString previous;
+    for (;;) {
+        XString name = XString("Update ") + Now().Format(kUpdateStampPattern) + ".GRU";
+        // The temporary name is checked too: a run of the same second may
+        // still be writing under it.
+        if (!NameTaken(grxFolder, name) && !NameTaken(grxFolder, name + ".tmp")) return name;
+        // An update file of this second exists already; its rows are marked
+        // exported, so it must never be emptied. The next second gives a new name.
+        if (name == previous) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        previous = name;
+    }
+}
+
+void GRXWriter::StartUpdate(XTextFile* file) {
+    updateMode = true;
+    startTime = Now();
+    OpenUpdateFile(file);
+}
+
+void GRXWriter::OpenUpdateFile(XTextFile* file) {
+    updateFileName = FreeUpdateFileName();
+    // The host imports every update file it finds: the file gets its name only
+    // once it is complete (EndUpdate).
+    XFileSpec target(grxFolder);
+    target.SetName(updateFileName);
+    updateReplacement.reset(new FileReplacement(target));
+    updateFile = file;
+    file->Open(updateReplacement->GetTemporary(), kXFileWrite, false);
+    WriteFileBanner(file);
+    WriteUpdatePragma(file);
+    file->Write((std::string(91, '/') + "\r\n// Import Files and Headers\r\n//\r\n\r\n").c_str());
+}
+
+void GRXWriter::WriteUpdatePragma(XFile* file) {
+    WritePragmaLine(file, "update", XString("#pragma update ") + Now().Format(kUpdateStampPattern).Quoted());
+    WritePragmaBlock(file);
+}
+
+void GRXWriter::ExportAttendanceFromDB() { CreateAttendanceFromDB(); }
+
+void GRXWriter::WriteCurrentHeader(XFile* file) { currentHeader->WriteComment(file); }
+
+void GRXWriter::WriteHeaderEnd(XFile* file) { SISExpHeader::WriteEnd(file); }
+
+void GRXWriter::EndUpdate() {
+    if (updateFile == nullptr) return;
+    XTextFile* file = updateFile;
+    updateFile = nullptr;
+    WriteTimingBlock(file);
+    XFileSpec temporary = file->GetSpec();
+    file->Close();
+    XFileSpec target(grxFolder);
+    target.SetName(updateFileName);
+    while (NameTaken(grxFolder, updateFileName) || !MoveWithoutReplacing(temporary, target)) {
+        updateFileName = FreeUpdateFileName();
+        target.SetName(updateFileName);
+    }
+    updateReplacement.reset();
 }

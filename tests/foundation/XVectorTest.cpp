@@ -33,6 +33,14 @@ std::vector<int> Tags(const XVector<Item>& v) {
 // Stands in for exhausted memory: every array resize fails.
 void* FailingReallocate(void*, size_t) { return nullptr; }
 
+// Records each array resize as its size in slots, negative for a fresh array.
+std::vector<int> resizes;
+void* RecordingReallocate(void* block, size_t bytes) {
+    int slots = static_cast<int>(bytes / sizeof(void*));
+    resizes.push_back(block ? slots : -slots);
+    return realloc(block, bytes);
+}
+
 }  // namespace
 
 TEST(XVector, GrowsAndShrinksByItsStep) {
@@ -59,6 +67,24 @@ TEST(XVector, GrowsAndShrinksByItsStep) {
     v.Append(&c);
     EXPECT_NE(v.GetData(&count), nullptr);
     EXPECT_EQ(count, 1u);
+}
+
+TEST(XVector, ResizesOnEveryStepAroundABoundary) {
+    Item a(1), b(2), c(3);
+    XVector<Item> v(2);
+    auto saved = XVectorStorage::Reallocate;
+    XVectorStorage::Reallocate = RecordingReallocate;
+    resizes.clear();
+    for (Item* e : {&a, &b, &c}) v.Append(e);
+    v.RemoveAt(2);  // the count falls to capacity - growBy: shrink
+    v.Append(&c);
+    v.RemoveAt(2);
+    v.RemoveAt(0);
+    v.RemoveAt(0);  // empty: the array is freed, not resized
+    v.Append(&a);   // a fresh array of growBy slots
+    XVectorStorage::Reallocate = saved;
+    EXPECT_EQ(resizes, (std::vector<int>{-2, 4, 2, 4, 2, -2}));
+    EXPECT_EQ(Tags(v), (std::vector<int>{10}));
 }
 
 TEST(XVector, SortedInsertKeepsEqualElementsInArrivalOrder) {

@@ -1,4 +1,5 @@
 // The main import file: banner, pragmas, custom fields and header blocks.
+#include "CustomFieldType.h"
 #include "ExpEngine.h"
 #include "MemorySource.h"
 #include "WriterTestSupport.h"
@@ -54,14 +55,14 @@ TEST_F(MainGRXFileTest, WritesBannerPragmasCustomFieldsAndHeaderBlocks) {
     source.StartImport();
     source.BeginTable("Student Demographics", "Students.grt", false);
     source.AddField("StdKey");
-    source.AddField("StdLastName", "Birthplace", "Birthplace", "#custombasicfield", "noformat");
-    source.AddField(nullptr, "Say", "Say \"Hi\"", "#custombasicfield", "noformat");
+    source.AddField("StdLastName", "Birthplace", "Birthplace", CustomFieldType::kBasic, CustomFieldFormat::kNone);
+    source.AddField(nullptr, "Say", "Say \"Hi\"", CustomFieldType::kBasic, CustomFieldFormat::kNone);
     source.EndTable();
     source.BeginTable("Lookup Codes", "Codes.grt", false);  // hidden columns only: no block
     source.EndTable();
     source.BeginTable("Staff Demographics", "Staff.grt", false);
-    source.AddField("StfKey", "Birthplace", "Place of birth", "#customcomfield", "phone");
-    source.AddField(nullptr, "birthplace", "Birth place", "#customcomfield", "email");
+    source.AddField("StfKey", "Birthplace", "Place of birth", CustomFieldType::kContact, CustomFieldFormat::kPhone);
+    source.AddField(nullptr, "birthplace", "Birth place", CustomFieldType::kContact, CustomFieldFormat::kEmail);
     source.EndTable();
     XClock::Now = Finish;
 
@@ -166,16 +167,29 @@ TEST_F(MainGRXFileTest, TheDeprecatedCourseKeyPragmaFailsAndKeepsTheOldFile) {
     EXPECT_FALSE(FileExists(PathOf("Korvath.GRX.tmp")));
 }
 
-TEST_F(MainGRXFileTest, AnUnreadableBuildDateLeavesAnEmptyCommentLine) {
-    ParamMap params = AppInfo();
-    params["appBuildDate_"] = QStringLiteral("2013-10-01");
-    source.SetParams(params);
-    XFile file;
-    file.Open(XFileSpec(PathOf("banner.txt").c_str()), kXFileWrite, false);
-    source.WriteFileBanner(&file);
-    file.Close();
+TEST_F(MainGRXFileTest, TheBuildDateLineNeedsADateAndATime) {
+    const struct {
+        const char* buildDate;
+        const char* line;
+    } cases[] = {
+        {"Oct 10 2013 09:05:07", "// Oct 10, 2013\r\n"},
+        {"2013-10-01", "// \r\n"},
+        {"Oct 10 2013", "// \r\n"},  // no time of day
+        {"", "// \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buildDate);
+        ParamMap params = AppInfo();
+        params["appBuildDate_"] = QString::fromLatin1(c.buildDate);
+        source.SetParams(params);
+        XFile file;
+        file.Open(XFileSpec(PathOf("banner.txt").c_str()), kXFileWrite, false);
+        source.WriteFileBanner(&file);
+        file.Close();
 
-    EXPECT_NE(std::string::npos, ReadBytes(PathOf("banner.txt")).find("// 2.1.0.0\r\n// \r\n// \r\n// Generated"));
+        EXPECT_NE(std::string::npos,
+                  ReadBytes(PathOf("banner.txt")).find(std::string("// 2.1.0.0\r\n") + c.line + "// \r\n// Generated"));
+    }
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ TEST_F(SchoolConfigTest, AFailedWriteKeepsTheRecordedFile) {
     EXPECT_EQ(recorded, ReadBytes(ConfigPath()));
 }
 
+TEST_F(SchoolConfigTest, AFileInOtherLetterCaseIsTheOneRewritten) {
+    WriteBytes(PathOf("schoolconfig.xml"), "<SchoolConfig>\r\n<SIS SISValue=\"old\"/>\r\n</SchoolConfig>\r\n");
+    PutSchoolConfigSetting(&settings, MakeSISSetting("new"));
+
+    WriteSchoolConfigXml(FolderSpec(), &settings);
+
+    EXPECT_EQ("<SchoolConfig>\r\n<SIS SISValue=\"new\"/>\r\n</SchoolConfig>\r\n", ReadBytes(PathOf("schoolconfig.xml")));
+    EXPECT_FALSE(FileExists(ConfigPath()));
+}
+
 TEST_F(SchoolConfigTest, RepeatedAndForeignElements) {
     WriteConfig(
         "<LastDistrict LastDistrictValue=\"041\"/>\r\n"

@@ -31,6 +31,22 @@ protected:
         source.filterColumn = 4;
     }
 
+    // WriteTable fails with text (code 0) and logs loggedLine on the way.
+    void ExpectFailure(const std::string& text, const std::string& loggedLine) {
+        try {
+            source.WriteTable(nullptr, "");
+            FAIL() << "no exception";
+        } catch (XException& e) {
+            EXPECT_EQ(text, e.what());
+            EXPECT_EQ(0u, e.Code());
+        }
+        EXPECT_TRUE(source.Logged(loggedLine)) << loggedLine;
+    }
+    void ExpectValueFailure(const std::string& loggedLine) {
+        ExpectFailure("Failed with error [bad value] while writing file [Students.grt] with query: SELECT * FROM memory",
+                      loggedLine);
+    }
+
     RowFilter NotSkipped() const { return static_cast<RowFilter>(&MemorySource::NotSkipped); }
 
     MemorySource source;
@@ -73,6 +89,17 @@ TEST_F(WriteTableTest, TablesWithoutWrittenRows) {
     }
 }
 
+TEST_F(WriteTableTest, ATableFileInOtherLetterCaseIsTheOneReplaced) {
+    WriteBytes(PathOf("STUDENTS.GRT"), "last run\r\n");
+    DeclareStudents();
+    source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
+
+    EXPECT_EQ(1, source.WriteTable(nullptr, ""));
+
+    EXPECT_EQ("Smith\tY\tAnn\r\ne1\r\n", ReadBytes(PathOf("STUDENTS.GRT")));
+    EXPECT_FALSE(FileExists(PathOf("Students.grt")));
+}
+
 TEST_F(WriteTableTest, TabsAndLineBreaksInsideValuesBecomeBlanks) {
     source.BeginTable("Contacts", "StudentCon.grt", false);
     source.AddSourceColumn(0, "ConName");
@@ -92,15 +119,9 @@ TEST_F(WriteTableTest, AQueryThatCannotBeOpenedFailsTheRunAndKeepsTheOldTable) {
     source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
     source.FailOpen(true);
 
-    try {
-        source.WriteTable(nullptr, "");
-        FAIL() << "no exception";
-    } catch (XException& e) {
-        EXPECT_STREQ("Could not open the query of table [Student Demographics], so its file [Students.grt] "
-                     "was not written.",
-                     e.what());
-        EXPECT_TRUE(source.Logged(std::string("2|") + e.what() + "|"));
-    }
+    const std::string text =
+        "Could not open the query of table [Student Demographics], so its file [Students.grt] was not written.";
+    ExpectFailure(text, "2|" + text + "|");
     EXPECT_EQ("last run\r\n", ReadBytes(PathOf("Students.grt")));
     EXPECT_FALSE(FileExists(PathOf("Students.grt.tmp")));
 }
@@ -111,17 +132,24 @@ TEST_F(WriteTableTest, AFailingValueFailsTheRunAndKeepsTheOldTable) {
     source.SetRows({{"1", "Smith", "Ann", "e1", ""}, {"2", "Jones", "Bo", "e2", ""}});
     source.FailConverterAt(1);
 
-    try {
-        source.WriteTable(nullptr, "");
-        FAIL() << "no exception";
-    } catch (XException& e) {
-        EXPECT_STREQ("Failed with error [bad value] while writing file [Students.grt] with query: SELECT * FROM memory",
-                     e.what());
-        EXPECT_EQ(0u, e.Code());
-    }
-    EXPECT_TRUE(source.Logged("8|Error writing line= 2|"));
+    ExpectValueFailure("8|Error writing line= 2|");
     EXPECT_EQ("last run\r\n", ReadBytes(PathOf("Students.grt")));
     EXPECT_FALSE(FileExists(PathOf("Students.grt.tmp")));
+}
+
+TEST_F(WriteTableTest, AFileThatCannotBeClosedAfterAFailureKeepsTheReasonOfTheFailure) {
+    // The update file sits on a full device: closing it after the failing value
+    // fails as well, but the run must still learn why the row failed.
+    XTextFile update('\t', "", "");
+    update.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    source.SetUpdateFile(&update);
+    source.updateMode = true;
+    DeclareStudents();
+    source.SetRows({{"1", "Smith", "Ann", "e1", ""}});
+    source.FailConverterAt(0);
+
+    ExpectValueFailure("8|Error writing line= 1|");
+    EXPECT_FALSE(update.IsOpen());
 }
 
 TEST_F(WriteTableTest, UpdateModeWritesHeaderRowsAndTerminatorIntoTheOpenUpdateFile) {

@@ -1,0 +1,333 @@
+// The attendance cache seen through SQL: its table layout, how rows are
+// stored and blanked, when a table may be dropped, the date windows, and how a
+// failure inside the step leaves the cache and fails the run.
+#include <QDir>
+
+#include "AttendanceSource.h"
+#include "WriterTestSupport.h"
+#include "XException.h"
+
+using namespace writertest;
+
+namespace {
+
+class AttendanceCacheTest : public WriterTest {
+protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        TestClock::Set(2013, 3, 25);
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(Folder())));
+    }
+
+    std::string CachePath() const { return Folder() + "Attendance/Attendance.db"; }
+
+    // A cache holding PERIOD_ATT, opened through the writer.
+    void OpenCache() {
+        ASSERT_TRUE(source.SetAttendanceDatabase(Folder().c_str()));
+        ASSERT_TRUE(source.CreateAttendanceTable("PERIOD_ATT"));
+    }
+    void Sql(const char* sql) { source.attendanceDatabase.Execute(sql); }
+    void Upsert(const char* stdkey, const char* date, const char* code, int expected) {
+        EXPECT_EQ(expected, source.UpsertAttendanceRow("PERIOD_ATT", stdkey, XDate("YYYY-MM-DD", date), "3",
+                                                       "AttPerRef", code, "", "", "", "", "", ""))
+            << stdkey << " " << date << " " << code;
+    }
+    bool TableExists(const char* name) {
+        return source.AttendanceTableExists(&source.attendanceDatabase, name);
+    }
+
+    AttendanceSource source;
+};
+
+TEST_F(AttendanceCacheTest, CreatesBothTablesWithTheirLayoutOnce) {
+    OpenCache();
+    ASSERT_TRUE(source.CreateAttendanceTable("DAILY_ATT"));
+    EXPECT_TRUE(source.CreateAttendanceTable("OTHER_ATT"));  // other names: nothing, and no failure
+
+    sqlite::Query query(source.attendanceDatabase);
+    query.Prepare("SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY name");
+    std::vector<std::string> tables;
+    while (query.Step()) tables.push_back(std::string(query.StringColumn("name")) + ": " + query.StringColumn("sql"));
+    query.Finalize();
+    const char* columns =
+        " VARCHAR(100), reason VARCHAR(100), excused VARCHAR(100), absent VARCHAR(100), tardy VARCHAR(100), "
+        "truant VARCHAR(100), discipline VARCHAR(100), header VARCHAR(10), oldcode VARCHAR(100), newcode "
+        "VARCHAR(100), PRIMARY KEY (stdkey, attdate, ";
+    EXPECT_EQ((std::vector<std::string>{
+                  std::string("DAILY_ATT: CREATE TABLE DAILY_ATT (stdkey VARCHAR(100), attdate DATETIME, timeframe") +
+                      columns + "timeframe, header))",
+                  std::string("PERIOD_ATT: CREATE TABLE PERIOD_ATT (stdkey VARCHAR(100), attdate DATETIME, perkey") +
+                      columns + "perkey, header))"}),
+              tables);
+
+    // A second CREATE is refused by the engine; the table and its rows stay.
+    Upsert("S1", "2013-03-04", "A", 1);
+    EXPECT_FALSE(source.CreateAttendanceTable("PERIOD_ATT"));
+    EXPECT_TRUE(source.Logged("8|Attendance: Create Table Failed: PERIOD_ATT: table PERIOD_ATT already exists|"));
+    EXPECT_EQ(1u, CacheRows(CachePath()).size());
+    // The name is matched exactly.
+    EXPECT_TRUE(TableExists("PERIOD_ATT"));
+    EXPECT_FALSE(TableExists("period_att"));
+}
+
+TEST_F(AttendanceCacheTest, UpsertsMarkNewAndChangedRows) {
+    OpenCache();
+    Upsert("S1", "2013-03-04", "A", 1);    // new: oldcode NULL
+    Upsert("S2", "2013-03-04", "A", 1);
+    Upsert("S3", "2013-03-04", "", 0);     // no code and not cached: nothing
+    Sql("UPDATE PERIOD_ATT SET oldcode = newcode");  // what the export does
+    Upsert("S1", "2013-03-04", "A", 1);    // same code: one row updated, unchanged
+    Upsert("S2", "2013-03-04", "T", 1);    // another code: changed
+    Upsert("a'b'c", "2013-03-05", "'E'", 1);  // single quotes are never stored
+    // Values are bound: a value never changes the statement.
+    Upsert("x', 'y'); DROP TABLE PERIOD_ATT; --", "2013-03-06", "A", 1);
+
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-03-04|3|AttPerRef|A|A", "S2|2013-03-04|3|AttPerRef|A|T",
+                                        "abc|2013-03-05|3|AttPerRef|~|E",
+                                        "x, y); DROP TABLE PERIOD_ATT; --|2013-03-06|3|AttPerRef|~|A"}),
+              CacheRows(CachePath()));
+}
+
+TEST_F(AttendanceCacheTest, BlanksNewCodesFromTheBoundaryDateOn) {
+    OpenCache();
+    for (const char* date : {"2013-03-03", "2013-03-04", "2013-03-05"}) Upsert("S1", date, "A", 1);
+    source.BlankNewCodeInSQLiteDB("PERIOD_ATT", XDate("YYYY-MM-DD", "2013-03-04"));
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-03-03|3|AttPerRef|~|A", "S1|2013-03-04|3|AttPerRef|~|",
+                                        "S1|2013-03-05|3|AttPerRef|~|"}),
+              CacheRows(CachePath()));
+}
+
+TEST_F(AttendanceCacheTest, DropsATableUnlessUpdateConfigRecordsARecentUpdate) {
+    struct Case {
+        const char* what;
+        const char* updateConfig;  // rows of UPDATECONFIG, or null for no such table
+        bool dropped;
+    };
+    // Now is 2013-03-25 13:46:07.
+    const Case cases[] = {
+        {"no UPDATECONFIG", nullptr, true},
+        {"updated 11 hours ago", "('PERIOD_ATT', '2013-03-25 02:46:07.000')", false},
+        {"updated 13 hours ago", "('PERIOD_ATT', '2013-03-25 00:46:07.000')", true},
+        {"the last row counts", "('PERIOD_ATT', '2013-03-25 02:46:07.000'), ('PERIOD_ATT', '2013-03-20 00:00:00.000')",
+         true},
+        {"another element only", "('DAILY_ATT', '2013-03-25 12:00:00.000')", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(source.SetAttendanceDatabase(Folder().c_str()));
+        Sql("DROP TABLE IF EXISTS UPDATECONFIG; DROP TABLE IF EXISTS PERIOD_ATT");
+        ASSERT_TRUE(source.CreateAttendanceTable("PERIOD_ATT"));
+        if (c.updateConfig) {
+            Sql("CREATE TABLE UPDATECONFIG (ELEMENT VARCHAR(20), UPDATED VARCHAR(30))");
+            Sql((std::string("INSERT INTO UPDATECONFIG VALUES ") + c.updateConfig).c_str());
+        }
+        source.DropAttendanceTable("PERIOD_ATT");
+        EXPECT_EQ(!c.dropped, TableExists("PERIOD_ATT"));
+    }
+    EXPECT_TRUE(source.Logged("8|Check SQLite Update Date: no such table: UPDATECONFIG|"));
+    // A table that is not there is logged and passed over.
+    Sql("DROP TABLE UPDATECONFIG");
+    source.DropAttendanceTable("DAILY_ATT");
+    EXPECT_TRUE(source.Logged("3|Failed to Drop table: DAILY_ATT: no such table: DAILY_ATT|"));
+}
+
+TEST(NextDateWindowTest, SevenDayWindowsUpToTodayWithinTheSchoolYear) {
+    struct Case {
+        const char* what;
+        const char* today;
+        const char* cursor;  // "" for null
+        bool extend;
+        std::vector<std::string> windows;
+    };
+    const Case cases[] = {
+        {"a recorded date", "2013-03-25", "2013-03-06", false,
+         {"2013-03-06..2013-03-12", "2013-03-12..2013-03-18", "2013-03-18..2013-03-24", "2013-03-24..2013-03-25"}},
+        {"no recorded date starts at the school start", "2012-09-12", "", false,
+         {"2012-09-03..2012-09-09", "2012-09-09..2012-09-12"}},
+        {"six days before the limit is the last window", "2013-03-25", "2013-03-19", false,
+         {"2013-03-19..2013-03-25"}},
+        {"today after the school end", "2013-07-01", "2013-06-10", false, {"2013-06-10..2013-06-14"}},
+        {"today before the school start", "2012-08-01", "", false, {"2012-09-03..2012-09-03"}},
+        {"the last window extended by a day", "2013-03-25", "2013-03-19", true, {"2013-03-19..2013-03-26"}},
+    };
+    const XDate start("YYYY-MM-DD", "2012-09-03"), end("YYYY-MM-DD", "2013-06-14");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XDate today("YYYY-MM-DD", c.today);
+        int y, m, d;
+        today.GetYMD(&y, &m, &d);
+        TestClock::Set(y, m, d);
+        XDate cursor("YYYY-MM-DD", c.cursor), from, to;
+        std::vector<std::string> windows;
+        for (bool last = false; !last && windows.size() < 10;) {
+            last = NextDateWindow(cursor, from, to, start, end, c.extend);
+            windows.push_back(std::string(from.ToString().CStr()) + ".." + to.ToString().CStr());
+        }
+        EXPECT_EQ(c.windows, windows);
+    }
+    XClock::Now = XClock::SystemNow;
+}
+
+// The example of a recorded update date: 2013-03-20, no overlap recorded (14
+// days), today 2013-03-25.
+TEST_F(AttendanceCacheTest, RereadsTheOverlapAndKeepsAnEmptyCodeForRowsGoneFromTheSis) {
+    WriteBytes(Folder() + "SchoolConfig.xml",
+               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"20-Mar-2013\"/>\r\n</SchoolConfig>\r\n");
+    OpenCache();
+    Upsert("S1", "2013-03-05", "A", 1);  // before the overlap: kept as it is
+    Upsert("S1", "2013-03-06", "A", 1);  // re-read: gone from the SIS
+    Upsert("S2", "2013-03-07", "A", 1);  // re-read: still there
+    Sql("UPDATE PERIOD_ATT SET oldcode = newcode");
+    source.attendance = {{"S2", "3", "03/07/2013", "A"}, {"S3", "4", "03/20/2013", "T"}};
+
+    source.ExportPeriodAttendance();
+
+    EXPECT_EQ((std::vector<std::string>{"2013-03-06..2013-03-12", "2013-03-12..2013-03-18", "2013-03-18..2013-03-24",
+                                        "2013-03-24..2013-03-25"}),
+              source.windows);
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-03-05|3|AttPerRef|A|A", "S1|2013-03-06|3|AttPerRef|A|",
+                                        "S2|2013-03-07|3|AttPerRef|A|A", "S3|2013-03-20|4|AttPerRef|~|T"}),
+              CacheRows(CachePath()));
+    EXPECT_EQ(XString("14"), source.overlapDays);
+    ASSERT_EQ(1u, source.periodHeaderNames.Count());
+    EXPECT_EQ(XString("AttPerRef"), *source.periodHeaderNames.At(0));
+    EXPECT_TRUE(source.filterCleared);
+    EXPECT_TRUE(source.Logged("7|Reading Student Period Attendance (03/06/2013 to 03/12/2013)...|"
+                              "BridgeTaskBase::PutJobText"));
+}
+
+// Rows before the school start are never read again, so they keep their codes
+// even when the overlap reaches back past the start.
+TEST_F(AttendanceCacheTest, BlanksNothingBeforeTheSchoolStart) {
+    WriteBytes(Folder() + "SchoolConfig.xml",
+               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"10-Sep-2012\"/>\r\n</SchoolConfig>\r\n");
+    TestClock::Set(2012, 9, 12);
+    OpenCache();
+    Upsert("S1", "2012-08-30", "A", 1);
+    Upsert("S1", "2012-09-04", "A", 1);
+
+    source.ExportPeriodAttendance();
+
+    EXPECT_EQ((std::vector<std::string>{"2012-09-03..2012-09-09", "2012-09-09..2012-09-12"}), source.windows);
+    EXPECT_EQ((std::vector<std::string>{"S1|2012-08-30|3|AttPerRef|~|A", "S1|2012-09-04|3|AttPerRef|~|"}),
+              CacheRows(CachePath()));
+}
+
+// Header names decide what a column is: a period range gives one row per
+// number, a count of excused absences gives the excused flag, and headers the
+// cache does not know are passed over; of all these warnings the writer logs
+// only the first of its life.
+TEST_F(AttendanceCacheTest, ColumnsAreReadByTheirHeaderNames) {
+    struct Case {
+        const char* what;
+        const char* rangeStart;
+        std::vector<std::string> rows;  // empty: the step fails
+    };
+    const Case cases[] = {
+        {"a range", "3",
+         {"S1|2013-03-20|3|AttPerRef|~|A", "S1|2013-03-20|4|AttPerRef|~|A", "S1|2013-03-20|5|AttPerRef|~|A"}},
+        {"a range that is not numeric", "3A", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttendanceSource source;
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(Folder() + c.what)));
+        source.dateColumn = 3;
+        source.attendance = {{"S1", c.rangeStart, "5", "03/20/2013", "A", "0", "x", "y"}};
+        source.StartAttTable("PERIOD_ATT", true, false);
+        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate",
+                                 "AttAttCodeRef", "AttExcAbs", "AttBogus", "AttOther"};
+        for (size_t i = 0; i < 8; ++i) source.AddSourceColumn(i, headers[i]);
+        if (c.rows.empty()) {
+            EXPECT_THROW(source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false),
+                         XException);
+            EXPECT_TRUE(source.Logged("3|SQLite Attendance: Unsupported header: AttPerRef, cannot continue because "
+                                      "Periods or Timeframes are not numeric.|"));
+            continue;
+        }
+        source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
+        std::string cache = Folder() + c.what + "/Attendance/Attendance.db";
+        EXPECT_EQ(c.rows, CacheRows(cache));
+        sqlite::Database db;
+        db.Open(cache.c_str(), 2);
+        sqlite::Query query(db, "SELECT DISTINCT excused, absent FROM PERIOD_ATT");
+        ASSERT_TRUE(query.Step());
+        EXPECT_EQ(std::string("N|0"), std::string(query.StringColumn("excused")) + "|" + query.StringColumn("absent"));
+        int warnings = 0;
+        for (const auto& line : source.log) warnings += line.rfind("4|", 0) == 0;
+        EXPECT_EQ(1, warnings);
+        EXPECT_TRUE(source.Logged("4|SQLite Attendance: Untested header: AttExcAbs, please ensure this is tested|"));
+    }
+}
+
+// A failure in the second window: what was written stays (committed), the
+// filter is forgotten, the connection is out of the transaction, and the
+// failure reaches the caller.
+TEST_F(AttendanceCacheTest, AFailureInsideAWindowCommitsWhatWasWrittenAndFails) {
+    TestClock::Set(2012, 9, 12);
+    source.attendance = {{"S1", "1", "09/04/2012", "A"}, {"S2", "1", "09/10/2012", "A"},
+                         {"S3", "1", "09/11/2012", "T"}};
+    source.FailConverterAt(1);  // the second row of a window: only the second window has one
+
+    EXPECT_THROW(source.ExportPeriodAttendance(), XException);
+
+    EXPECT_TRUE(source.Logged("7|Write Attendance Table: Failed with Error.  Cleaning up.|"));
+    EXPECT_TRUE(source.filterCleared);
+    EXPECT_EQ((std::vector<std::string>{"S1|2012-09-04|1|AttPerRef|~|A", "S2|2012-09-10|1|AttPerRef|~|A"}),
+              CacheRows(CachePath()));
+    EXPECT_NO_THROW(Sql("begin transaction; commit transaction"));
+}
+
+// Every cache write that fails ends the step with an exception, so the run
+// fails instead of exporting blanked rows.
+TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
+    struct Case {
+        const char* what;
+        const char* setUp;  // SQL run on the cache first; null: "Attendance" is a file
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the cache cannot be opened", nullptr, "8|Set Database: |SetAttendanceDatabase"},
+        {"the table is neither created nor there", "CREATE VIEW PERIOD_ATT AS SELECT 1 AS stdkey",
+         "3|Attendance: The attendance table could not be created: PERIOD_ATT|"},
+        {"the blanking fails",
+         "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
+         "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
+         "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) VALUES ('S1', '2012-09-04', '1', "
+         "'AttPerRef', 'A');"
+         "CREATE TRIGGER refuse BEFORE UPDATE OF newcode ON PERIOD_ATT WHEN NEW.newcode = '' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         "8|Attendance::BlankNewCodeInSQLiteDB: refused|"},
+        {"a row cannot be stored",
+         "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
+         "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
+         "CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'S2' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         "8|Attendance: Insert Row: INSERT INTO PERIOD_ATT (stdkey, attdate, reason, excused, absent, tardy, "
+         "truant, discipline, perkey, header, newcode) VALUES ('S2', '2012-09-05', '', '', '', '', '', '', '1', "
+         "'AttPerRef', 'A')|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        std::string folder = dir.path().toStdString() + "/";
+        if (c.setUp) {
+            QDir().mkpath(QString::fromStdString(folder + "Attendance"));
+            sqlite::Database db;
+            db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
+            db.Execute(c.setUp);
+        } else {
+            WriteBytes(folder + "Attendance", "a file, not a folder");
+        }
+        TestClock::Set(2012, 9, 12);
+        AttendanceSource source;
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
+        source.attendance = {{"S1", "1", "09/04/2012", "A"}, {"S2", "1", "09/05/2012", "A"}};
+
+        EXPECT_THROW(source.ExportPeriodAttendance(), XException);
+        EXPECT_TRUE(source.Logged(c.logged));
+    }
+    XClock::Now = XClock::SystemNow;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Runs one after another in one output folder, as the host starts them: the
+// configuration-change test, the clean-up of what earlier runs left, and what
+// SchoolConfig.xml records at the end.
+#include <unistd.h>
+
+#include <QDir>
+
+#include "AttendanceSource.h"
+#include "WriterTestSupport.h"
+
+using namespace writertest;
+
+namespace {
+
+class AttendanceRunTest : public WriterTest {
+protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        TestClock::Set(2013, 3, 25);
+        output_ = WriterTest::Folder();
+    }
+    // Every case starts in an empty folder of its own at the same time.
+    void Restart(const std::string& name) {
+        output_ = WriterTest::Folder() + name + "/";
+        TestClock::Set(2013, 3, 25);
+    }
+
+    // The output folder of the runs.
+    std::string Folder() const { return output_; }
+    std::string PathOf(const std::string& name) const { return Folder() + name; }
+    std::string CachePath() const { return PathOf("Attendance/Attendance.db"); }
+    void MakeFolder(const std::string& name) { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(PathOf(name)))); }
+
+    // One run with its own task object, as every run of the program has.
+    bool Run(const char* district, int flags = 2, const char* version = "1.0.0",
+             std::vector<MemorySource::Row> attendance = {{"S1", "1", "03/20/2013", "A"}}) {
+        AttendanceSource source;
+        source.district = district;
+        source.schoolNumber = "7";
+        source.attendance = std::move(attendance);
+        bool result = source.RunExtraction(Folder(), flags, version);
+        log = source.log;
+        TestClock::Reading().minute += 1;  // the next run starts a minute later
+        return result;
+    }
+    bool Logged(const std::string& line) const {
+        for (const auto& entry : log)
+            if (entry == line) return true;
+        return false;
+    }
+    // The value of one setting of SchoolConfig.xml, or "?" when it is missing.
+    std::string Recorded(const std::string& element) const {
+        std::string text = ReadBytes(PathOf("SchoolConfig.xml"));
+        size_t at = text.find("<" + element + " ");
+        if (at == std::string::npos) return "?";
+        size_t open = text.find('"', at) + 1;
+        return text.substr(open, text.find('"', open) - open);
+    }
+
+    std::string output_;
+    std::vector<std::string> log;
+};
+
+TEST_F(AttendanceRunTest, ASecondRunCleansUpOnlyWhenAComparedSettingChanged) {
+    struct Case {
+        const char* what;
+        const char* district;
+        const char* version;
+        const char* line;  // the level-7 line of the second run
+    };
+    const Case cases[] = {
+        {"unchanged", "North", "1.0.0", "7|Bridge Configuration Did Not Change.|"},
+        {"letter case only", "NORTH", "1.0.0", "7|Bridge Configuration Did Not Change.|"},
+        {"another district", "South", "1.0.0", "7|District Changed. Old=North new=South|"},
+        {"another version", "North", "1.1.0", "7|Version Changed. Old=1.0.0 new=1.1.0|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.what);
+        // The first run: nothing recorded yet, so a change; its row is exported.
+        ASSERT_TRUE(Run("North"));
+        EXPECT_TRUE(Logged("7|Bridge Configuration Changed.|"));
+        EXPECT_EQ((std::vector<std::string>{"S1|2013-03-20|1|AttPerRef|A|A"}), CacheRows(CachePath()));
+        EXPECT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+        EXPECT_EQ("North", Recorded("LastDistrict"));
+
+        ASSERT_TRUE(Run(c.district, 2, c.version));
+        EXPECT_TRUE(Logged(c.line));
+        bool changed = std::string(c.line).find("Did Not") == std::string::npos;
+        EXPECT_EQ(changed, Logged("7|Bridge Configuration Changed.|"));
+        // A change starts the cache anew, so the row is exported again.
+        EXPECT_EQ((std::vector<std::string>{"S1|2013-03-20|1|AttPerRef|A|A"}), CacheRows(CachePath()));
+        EXPECT_EQ(changed ? 1u : 2u, QDir(QString::fromStdString(Folder())).entryList({"*.GRU"}).size());
+        EXPECT_EQ(c.district, Recorded("LastDistrict"));
+    }
+}
+
+TEST_F(AttendanceRunTest, TheCleanUpRemovesWhatEarlierRunsLeftAndNothingElse) {
+    QTemporaryDir outside;
+    std::string target = outside.path().toStdString() + "/kept.txt";
+    WriteBytes(target, "not ours");
+    const char* gone[] = {"Update 20130101000000.GRU", "old.gru", "Update 20130102000000.GRU.tmp",
+                          "PAT/file.txt", "AATP01.txt", "aatd01/file.txt", "Attendance/Attendance.db",
+                          "Attendance/Attendance.db-journal", "Attendance/Attendance.db-wal"};
+    const char* kept[] = {"Students.grt", "Korvath.GRX", "PATTERN.txt"};
+    for (const char* folder : {"PAT", "DAT", "aatd01", "Attendance"}) MakeFolder(folder);
+    for (const char* name : gone) WriteBytes(PathOf(name), "x");
+    for (const char* name : kept) WriteBytes(PathOf(name), "x");
+    ASSERT_EQ(0, symlink(outside.path().toStdString().c_str(), PathOf("AATPlink").c_str()));
+    // Thirteen settings are not a usable record: a change.
+    WriteBytes(PathOf("SchoolConfig.xml"), "<SchoolConfig>\r\n<LastDistrict LastDistrictValue=\"North\"/>\r\n"
+                                           "</SchoolConfig>\r\n");
+
+    ASSERT_TRUE(Run("North", 1));
+
+    EXPECT_TRUE(Logged("7|Bridge Configuration Changed.|"));
+    for (const char* name : gone) EXPECT_FALSE(FileExists(PathOf(name))) << name;
+    for (const char* name : {"PAT", "DAT", "aatd01", "AATPlink"})
+        EXPECT_FALSE(QFileInfo(QString::fromStdString(PathOf(name))).exists()) << name;
+    for (const char* name : kept) EXPECT_TRUE(FileExists(PathOf(name))) << name;
+    EXPECT_TRUE(FileExists(target));  // the link went, not what it points at
+    EXPECT_TRUE(QDir(QString::fromStdString(PathOf("Attendance"))).exists());
+    EXPECT_EQ("North", Recorded("LastDistrict"));  // written anew at the end
+}
+
+// A cache that stays would be exported under the new configuration.
+TEST_F(AttendanceRunTest, ACacheThatCannotBeDeletedFailsTheRun) {
+    ASSERT_TRUE(Run("North"));
+    ASSERT_EQ(0, unlink(CachePath().c_str()));
+    MakeFolder("Attendance/Attendance.db/in-the-way");
+
+    EXPECT_FALSE(Run("South"));
+
+    EXPECT_TRUE(Logged("8|Attendance: Database could not be deleted|"));
+    // The file layer's own failure text names the cache file.
+    bool named = false;
+    for (const auto& line : log)
+        named = named || (line.rfind("3|Could not delete ", 0) == 0 && line.find(CachePath() + "|") != std::string::npos);
+    EXPECT_TRUE(named);
+    // Nothing records the new configuration, so the next run cleans up again.
+    EXPECT_FALSE(FileExists(PathOf("SchoolConfig.xml")));
+    EXPECT_TRUE(QDir(QString::fromStdString(Folder())).entryList({"*.GRU", "*.tmp"}).isEmpty());
+}
+
+// The global folder's cache loses its tables through a handle of its own; the
+// run's attendance still goes into the run's own cache.
+TEST_F(AttendanceRunTest, TheGlobalFolderCacheIsDroppedWithoutTakingTheRunsRows) {
+    QTemporaryDir global;
+    std::string globalFolder = global.path().toStdString() + "/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(globalFolder + "Attendance")));
+    {
+        sqlite::Database db;
+        db.Open((globalFolder + "Attendance/Attendance.db").c_str(), 6);
+        db.Execute("CREATE TABLE PERIOD_ATT (stdkey); INSERT INTO PERIOD_ATT VALUES ('G1')");
+    }
+    ASSERT_TRUE(Run("North"));
+    std::string config = ReadBytes(PathOf("SchoolConfig.xml"));
+    std::string empty = "GlobalFolderValue=\"\"";
+    config.replace(config.find(empty), empty.size(), "GlobalFolderValue=\"" + globalFolder + "\"");
+    WriteBytes(PathOf("SchoolConfig.xml"), config);
+
+    ASSERT_TRUE(Run("South", 2, "1.0.0", {{"S2", "1", "03/21/2013", "T"}}));
+
+    sqlite::Database db;
+    db.Open((globalFolder + "Attendance/Attendance.db").c_str(), 2);
+    sqlite::Query query(db, "SELECT name FROM sqlite_master WHERE name = 'PERIOD_ATT'");
+    EXPECT_FALSE(query.Step());
+    EXPECT_EQ((std::vector<std::string>{"S2|2013-03-21|1|AttPerRef|T|T"}), CacheRows(CachePath()));
+    EXPECT_EQ(globalFolder, Recorded("GlobalFolder"));
+}
+
+// After a change nothing of the old update date survives, also in a run
+// without an attendance update.
+TEST_F(AttendanceRunTest, AChangeLeavesNoUpdateDateBehind) {
+    ASSERT_TRUE(Run("North"));
+    ASSERT_EQ("24-Mar-2013 13:46:07", Recorded("UpdateDateTime"));
+
+    ASSERT_TRUE(Run("South", 1));
+
+    EXPECT_EQ("", Recorded("UpdateDate"));
+    EXPECT_EQ("", Recorded("UpdateDateTime"));
+    EXPECT_EQ("7", Recorded("LastBridgeLogLevel"));
+}
+
+}  // namespace

@@ -1,0 +1,715 @@
+// The writer's side of the attendance update that is not the update file: the
+// configuration-change test with its clean-up, the attendance cache
+// (Attendance.db) and the writing of period attendance into it.
+//
+// Attendance is what parents and teachers act on, so every write into the
+// cache that fails ends the run: a run that blanked rows and could not refill
+// them must not go on to export them with empty codes and record an update
+// date past them.
+#include "GRXWriter.h"
+
+#include "SISExpHeaderField.h"
+#include "SchoolConfigSetting.h"
+#include "SchoolConfigXml.h"
+#include "XException.h"
+#include "XFolderIterator.h"
+
+namespace {
+
+const char* const kDailyTable = "DAILY_ATT";
+const char* const kPeriodTable = "PERIOD_ATT";
+const char* const kCacheFolder = "Attendance";
+const char* const kCacheFile = "Attendance.db";
+// What SQLite may leave beside a database file; a cache deleted without them
+// could come back to life from its journal.
+const char* const kCacheCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Open flags of the cache: read-write, create when missing.
+const int kOpenReadWriteCreate = 6;
+
+// CREATE TABLE of both cache tables: the table, twelve columns, four key columns.
+const char* const kCreateTableFormat =
+    "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
+    "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
+    "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))";
+
+// The date form of attdate; textual order is date order.
+const char* const kCacheDatePattern = "yyyy-mm-dd";
+
+const char* KeyColumn(const char* table) {
+    return XString(table) == kDailyTable ? "timeframe" : "perkey";
+}
+
+XString Detail(const XException& e) { return XString(e.Detail()); }
+
+// A copy of a value as the cache stores it: without single quotes, which the
+// rows already cached never hold and the export relies on.
+XString CacheValue(const XString& value) {
+    XString copy(value);
+    copy.RemoveChars("'");
+    return copy;
+}
+
+// The nine settings that tell whether the configuration changed, with the
+// line logged when one differs.
+struct ComparedSetting {
+    SchoolConfigItem item;
+    const char* message;
+};
+
+const ComparedSetting kComparedSettings[] = {
+    {kSIS, "SIS Changed. Old="},
+    {kLastBridgeVersion, "Version Changed. Old="},
+    {kLastSchoolNumber, "School Changed. Old="},
+    {kLastDistrict, "District Changed. Old="},
+    {kLastSchoolYear, "Year Changed. Old="},
+    {kLastDSN, "DSN Changed. Old="},
+    {kLastMasterFile, "MasterFile Changed. Old="},
+    {kLastMasterFolder, "MasterFolder Changed. Old="},
+    {kLastSecurityFile, "Security File Changed. Old="},
+};
+
+// Deletes every entry of folder whose name matches pattern, letter case
+// ignored: files, folders with everything below them, links (never followed).
+// With onlyFolders, plain files are left. Logs found and deleted (when given)
+// around each deletion; a deletion that fails throws.
+struct CleanUpStep {
+    const char* pattern;
+    bool onlyFolders;
+    const char* found;
+    const char* deleted;
+};
+
+void DeleteEntries(BridgeTaskBase& task, const XFileSpec& folder, const CleanUpStep& step) {
+    XFolderIterator entries(folder.GetPath(), XString(step.pattern), XFolderIterator::kFolders);
+    XFileSpec entry;
+    uint32_t attributes = 0;
+    const uint32_t folderLike = XFolderIterator::kAttrDirectory | XFolderIterator::kAttrReparsePoint;
+    for (bool more = entries.First(entry, &attributes); more; more = entries.Next(entry, &attributes)) {
+        if (step.onlyFolders && (attributes & folderLike) == 0) continue;
+        if (step.found) task.PutLog(8, step.found);
+        entry.Delete();
+        if (step.deleted) task.PutLog(8, step.deleted);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Configuration change
+// ---------------------------------------------------------------------------
+
+void GRXWriter::StartGRXWriter() {
+    // 1.
+    PutLog(7, "Starting GRX Writer");
+    // 2.
+    globalFolder = ReadGlobalFolder(grxFolder);
+    // 3.
+    if (ConfigurationChanged()) {
+        PutLog(7, "Bridge Configuration Changed.");
+        DeleteUpdateFiles(grxFolder);
+        // Both recorded dates go: an import-only run after a change would
+        // otherwise record the old date again from the date and time.
+        updateDate = XDate();
+        updateDateTime = XDateTime();
+    } else {
+        PutLog(7, "Bridge Configuration Did Not Change.");
+    }
+    // 4.
+    PutLog(7, XString("Import Folder: ") + grxFolder.GetPath());
+}
+
+bool GRXWriter::ConfigurationChanged() {
+    // 1.
+    ReadSchoolConfigXml(grxFolder, &configSettings);
+    // 2. Anything short of all fourteen settings counts as a change.
+    if (configSettings.Count() != kSchoolConfigItemCount) return true;
+
+    // The run's values, in the order of kComparedSettings.
+    const XString current[] = {
+        sisName,          RunParam("appVersion_"),  schoolNumber,
+        district,         schoolYear,               *GetDataSource(),
+        masterFile.GetPath(), masterFolder.GetPath(), securityFile.GetPath(),
+    };
+    // 3.
+    bool changed = false;
+    for (uint32_t i = 0; i < configSettings.Count(); ++i) {
+        SchoolConfigSetting* recorded = configSettings.At(i);
+        for (size_t s = 0; s < sizeof kComparedSettings / sizeof kComparedSettings[0]; ++s) {
+            const SchoolConfigName& name = GetSchoolConfigName(kComparedSettings[s].item);
+            if (XStrICmp(recorded->GetElement().CStr(), name.element) != 0 ||
+                XStrICmp(recorded->GetAttribute().CStr(), name.attribute) != 0)
+                continue;
+            XString old = recorded->GetValue();
+            if (old.ToLower() != current[s].ToLower()) {
+                PutLog(7, XString(kComparedSettings[s].message) + old + " new=" + current[s]);
+                changed = true;
+            }
+        }
+    }
+    // 4.
+    return changed;
+}
+
+void GRXWriter::DeleteUpdateFiles(XFileSpec folder) {
+    // 1.
+    PutLog(8, "DeleteUpdateFiles: Assigned import folder");
+    // 2.
+    folder.DeleteFiles("*.gru");
+    // What a run that died while writing its update file left behind.
+    folder.DeleteFiles("*.gru.tmp");
+    PutLog(8, "Deleted gru files");
+    // 3.
+    PutLog(8, "Changed FileName to SchoolConfig");
+    DeleteEntries(*this, folder, {"SchoolConfig.xml", false, nullptr, nullptr});
+    PutLog(8, "Deleted SchoolConfig");
+    // 4.
+    PutLog(8, "Got Parent Folder");
+    PutLog(8, "Appended PAT");
+    DeleteEntries(*this, folder, {"PAT", true, "Found PAT Folder", "Deleted PAT Folder"});
+    // 5.
+    PutLog(8, "Reset GRX Folder");
+    PutLog(8, "Appended DAT Folder");
+    DeleteEntries(*this, folder, {"DAT", true, "Found DAT Folder", "Deleted DAT Folder"});
+    // 6.
+    PutLog(8, "Assigned AATP Iterator");
+    DeleteEntries(*this, folder, {"AATP*", false, "Iterating AATP Folder", "Deleted AATP Folder"});
+    // 7.
+    PutLog(8, "Assigned AATD Iterator");
+    DeleteEntries(*this, folder, {"AATD*", false, nullptr, nullptr});
+    // 8.
+    DeleteAttendanceDatabase();
+    // 9. The global folder's cache loses its tables through a handle of its
+    // own, so that this run's attendance still goes into the run's own cache.
+    if (globalFolder.Exists()) {
+        sqlite::Database globalCache;
+        if (OpenAttendanceDatabase(globalCache, globalFolder.GetPath())) {
+            DropAttendanceTable(globalCache, kPeriodTable);
+            DropAttendanceTable(globalCache, kDailyTable);
+            globalCache.Close();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The attendance cache
+// ---------------------------------------------------------------------------
+
+bool GRXWriter::SetAttendanceDatabase(const char* folder) {
+    return OpenAttendanceDatabase(attendanceDatabase, folder);
+}
+
+bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder) {
+    static const char* const kMethod = "SetAttendanceDatabase";
+    // 1.
+    XFileSpec path(folder);
+    path.MakeFolder();
+    if (!path.Exists()) {
+        PutLog(8, XString("Folder does not exist") + folder + " trying: " + grxFolder.GetPath(), kMethod);
+        path = grxFolder;
+    }
+    // 2. Folder failures pass to the caller.
+    path.SetFolder(kCacheFolder);
+    path.Create();
+    path.SetName(kCacheFile);
+    // 3., 4.
+    try {
+        if (!db.IsOpen()) db.Open(path.GetPath(), kOpenReadWriteCreate);
+        return true;
+    } catch (const XException& e) {
+        PutLog(8, XString("Set Database: ") + Detail(e), kMethod);
+        PutLog(8, XString("Tried to set: ") + folder + " tried: " + path.GetPath(), kMethod);
+        return false;
+    }
+}
+
+bool GRXWriter::CreateAttendanceTable(const char* table) {
+    XString name(table);
+    try {
+        if (name == kDailyTable || name == kPeriodTable) {
+            const char* key = KeyColumn(table);
+            attendanceDatabase.Execute(kCreateTableFormat, table, "stdkey", "attdate", key, "reason", "excused",
+                                       "absent", "tardy", "truant", "discipline", "header", "oldcode", "newcode",
+                                       "stdkey", "attdate", key, "header");
+        }
+        return true;
+    } catch (const XException& e) {
+        PutLog(8, XString("Attendance: Create Table Failed: ") + table + ": " + Detail(e));
+        return false;
+    }
+}
+
+void GRXWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from) {
+    XString fromText = from.Format(kCacheDatePattern);
+    try {
+        attendanceDatabase.Execute("UPDATE %s SET %s='' WHERE %s >= '%s'", table, "newcode", "attdate",
+                                   fromText.CStr());
+    } catch (const XException& e) {
+        // Rows left with their codes would not be exported when they left the
+        // SIS; the run stops instead.
+        PutLog(8, XString("Attendance::BlankNewCodeInSQLiteDB: ") + Detail(e));
+        throw;
+    }
+}
+
+bool GRXWriter::CheckUpdateConfig(const char* element) { return CheckUpdateConfig(attendanceDatabase, element); }
+
+bool GRXWriter::CheckUpdateConfig(sqlite::Database& db, const char* element) {
+    // 1.
+    XDateTime updated;
+    try {
+        // 2.
+        sqlite::Query query(db);
+        query.Prepare("SELECT UPDATED FROM UPDATECONFIG WHERE ELEMENT='%s'", element);
+        PutLog(9, XString("UpdateConfig Query: ") + query.Sql());
+        // 3. The last row counts.
+        while (query.Step()) updated.FromString(query.StringColumn("UPDATED"));
+    } catch (const XException& e) {
+        // 5. Typically "no such table": nothing forbids the drop.
+        PutLog(8, XString("Check SQLite Update Date: ") + Detail(e));
+        return true;
+    }
+    // 4. A missing value ends up far in the past.
+        updated.Add(0, 0, 0, 12, 0, 0, 0);
+    return Now() > updated;
+}
+
+void GRXWriter::DropAttendanceTable(const char* table) { DropAttendanceTable(attendanceDatabase, table); }
+
+void GRXWriter::DropAttendanceTable(sqlite::Database& db, const char* table) {
+    // 1.
+    if (!CheckUpdateConfig(db, table)) return;
+    // 2., 3.
+    XString name(table);
+    try {
+        if (name == kDailyTable || name == kPeriodTable) db.Execute("DROP TABLE %s", table);
+    } catch (const XException& e) {
+        PutLog(3, XString("Failed to Drop table: ") + table + ": " + Detail(e));
+    }
+}
+
+void GRXWriter::DeleteAttendanceDatabase() {
+    // 1. Prepared statements would keep the connection from closing.
+    ReleaseRowStatements();
+    attendanceDatabase.Close();
+    // 2. A cache that stays would be exported under the new configuration,
+    // so a file that cannot be deleted fails the run.
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    try {
+        file.SetName(kCacheFile);
+        file.Delete();
+        for (const char* suffix : kCacheCompanions) {
+            file.SetName(XString(kCacheFile) + suffix);
+            file.Delete();
+        }
+    } catch (const XException&) {
+        PutLog(8, "Attendance: Database could not be deleted");
+        throw;
+    }
+}
+
+bool GRXWriter::AttendanceTableExists(sqlite::Database* db, const char* name) {
+    try {
+        sqlite::Query query(*db);
+        query.Prepare("SELECT * FROM sqlite_master WHERE type='table' AND name='%s'", name);
+        return query.Step();
+    } catch (const XException& e) {
+        PutLog(8, XString("SQLite: Create Table Failed: ") + name + ": " + Detail(e));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing period attendance
+// ---------------------------------------------------------------------------
+
+void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
+    // 1.
+    attendanceTableName = table;
+    addDay = addDayFlag;
+    // 2.
+    PutLog(7, XString("Start Attendance Table at: ") + LogTimeStamp());
+    // 3. A cache that cannot be opened, or a table that is neither created
+    // nor there already, would lose the run's attendance: the run stops.
+    if (!SetAttendanceDatabase(grxFolder.GetPath()))
+        LogAndThrow(3, XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath());
+    if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
+        LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table);
+    // 4.
+    XString name, file;
+    if (attendanceTableName == kPeriodTable) {
+        name = "Student Period Attendance";
+        file = "StudentPeriodAtt.grt";
+    } else if (attendanceTableName == kDailyTable) {
+        name = "Student Daily Attendance";
+        file = "StudentDailyAtt.grt";
+    }
+    // 5.
+    updateDate = ReadUpdateDate(grxFolder);
+    PutLog(8, XString("StartAttTable: After: Update Date is: ") + updateDate.Format(dateFormat));
+    // 6. The blanking itself waits for the school start, which
+    // WriteAttendanceTable is given: rows before it are never read again.
+    blankPending = blank;
+    if (blank) {
+        overlapDays = ReadOverlapInDays(grxFolder);
+        if (overlapDays.Length() == 0) overlapDays = "14";
+        if (!updateDate.IsNull() && updateDate != XDate(0)) updateDate.Subtract(0, 0, overlapDays.ToInt());
+    }
+    // 7.
+    PutLog(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate.Format(dateFormat));
+    // 8.
+    BeginTable(name, file, false);
+}
+
+bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const XDate& schoolStart,
+                    const XDate& schoolEnd, bool extendLastWindow) {
+    // 1.
+    XDate limit;
+    limit.SetToday();
+    if (limit > schoolEnd) limit = schoolEnd;
+    if (limit < schoolStart) limit = schoolStart;
+    // 2.
+    if (cursor < schoolStart || cursor.IsNull()) cursor = schoolStart;
+    // 3.
+    if (schoolStart == XDate(0) && cursor == XDate(0)) {
+        cursor = limit;
+        windowStart = XDate();
+    } else {
+        windowStart = cursor > limit ? limit : cursor;
+    }
+    // 4.
+    XDate sixOn = cursor;
+    sixOn.Add(0, 0, 6);
+    if (limit > sixOn) {
+        windowEnd = sixOn;
+        cursor = windowEnd;
+        return false;
+    }
+    // 5.
+    if (extendLastWindow) limit.Add(0, 0, 1);
+    windowEnd = limit;
+    cursor = windowEnd;
+    return true;
+}
+
+void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& schoolEnd, RowFilter filter,
+                                     bool extendLastWindow) {
+    static const char* const kMethod = "WriteAttendanceTable";
+    const char* table = attendanceTableName.CStr();
+    // 1.
+    XDate cursor = updateDate;
+    XDate windowStart, windowEnd;
+    XString title = currentTableName;
+    attendanceFilterCount = 0;
+    // 2.
+    attendanceDatabase.Execute("begin transaction");
+    // 3.
+    PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
+    PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
+    PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
+    PutLog(8, XString("School Start Date is: ") + schoolStart.Format(dateFormat), kMethod);
+    PutLog(8, XString("School End Date is: ") + schoolEnd.Format(dateFormat), kMethod);
+    try {
+        // Blank from where the first window will start reading, never earlier.
+        if (blankPending) {
+            blankPending = false;
+            BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
+        }
+        // 4.
+        for (bool last = false; !last;) {
+            // 4.1
+            last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
+            // 4.2
+            PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
+            PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
+            PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
+            PutLog(8, XString("m_schoolStartDate is: ") + schoolStart.Format(dateFormat), kMethod);
+            PutLog(8, XString("m_schoolEndDate is: ") + schoolEnd.Format(dateFormat), kMethod);
+            // 4.3
+            if (!cursor.IsNull())
+                title = currentTableName + " (" + windowStart.Format(dateFormat) + " to " +
+                        windowEnd.Format(dateFormat) + ")";
+            // 4.4
+            PutJobText(XString("Reading ") + title + "...");
+            // 4.5
+            if (addDay) windowEnd.Add(0, 0, 1);
+            // 4.6
+            FilterAttendance(windowStart, windowEnd);
+            PutLog(9, "Write Attendance Table: Done Filtering Attendance");
+            OpenTable(true);
+            PutLog(9, "Write Attendance Table: Table Opened");
+            // 4.7
+            for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
+                if (filter != nullptr && !(this->*filter)()) continue;
+                WriteAttendanceRow(table);
+            }
+        }
+    } catch (...) {
+        PutLog(7, "Write Attendance Table: Failed with Error.  Cleaning up.");
+        try {
+            attendanceDatabase.Execute("commit transaction");
+        } catch (const XException&) {
+            // The connection must not stay inside the transaction.
+            try {
+                attendanceDatabase.Execute("rollback transaction");
+            } catch (const XException&) {
+            }
+        }
+        ClearAttendanceFilter();
+        throw;
+    }
+    // 5.
+    attendanceDatabase.Execute("commit transaction");
+    ClearAttendanceFilter();
+}
+
+// One cache row as the output columns of the current SIS row give it.
+struct GRXWriter::AttendanceRow {
+    XString stdkey;
+    XDate date;
+    XString key;
+    XString keyHeader;
+    XString code;
+    XString reason;
+    XString excused;
+    XString absent;
+    XString tardy;
+    XString truant;
+    XString discipline;
+    XString rangeStart;
+    XString rangeEnd;
+    bool range = false;
+};
+
+namespace {
+
+// Adds name to a sorted list of header names unless it is there; the list owns it.
+void JoinHeaderNames(XVector<XString>& names, const XString& name) {
+    if (names.BinarySearch(&name) == nullptr) names.Insert(new XString(name));
+}
+
+// "Y" or "N" from a count: a count of "0" means the opposite of what the
+// header's name says.
+XString Excused(const XString& value, bool excusedHeader) {
+    bool zero = value == "0";
+    return (excusedHeader ? !zero : zero) ? "Y" : "N";
+}
+
+}  // namespace
+
+void GRXWriter::WarnHeader(const XString& text) {
+    if (!untestedHeaderWarning) return;
+    untestedHeaderWarning = false;
+    PutLog(4, text);
+}
+
+void GRXWriter::WriteAttendanceRow(const char* table) {
+    AttendanceRow row;
+    uint32_t headerIndex = 0;
+    for (uint32_t c = 0; c < outputColumns.Count(); ++c) {
+        currentColumn = outputColumns.At(c);
+        ValueConverter converter = currentColumn->GetConverter();
+        if (converter == nullptr) continue;
+        XString value = (this->*converter)();
+        const XString& declared = currentHeader->GetField(headerIndex)->GetName();
+        ++headerIndex;
+        XString name(declared);
+        name.MakeUpper();
+        const XString untested =
+            XString("SQLite Attendance: Untested header: ") + declared + ", please ensure this is tested";
+
+        if (name == "ATTSTDREF") {
+            row.stdkey = value;
+        } else if (name == "ATTDATE") {
+            row.date = XDate(dateFormat.CStr(), value.CStr());
+        } else if (name == "ATTPERREF" || name == "ATTSECREF" || name == "ATTTIMESLOT") {
+            row.key = value;
+            row.keyHeader = declared;
+            JoinHeaderNames(periodHeaderNames, declared);
+        } else if (name == "ATTTIMEFRAMEREF") {
+            row.key = value;
+            row.keyHeader = declared;
+            JoinHeaderNames(timeSlotHeaderNames, declared);
+        } else if (name == "ATTATTCODEREF") {
+            row.code = value;
+        } else if (name == "ATTATTREASONREF") {
+            row.reason = value;
+        } else if (name == "ATTSTARTPERREF" || name == "ATTENDPERREF") {
+            (name == "ATTSTARTPERREF" ? row.rangeStart : row.rangeEnd) = value;
+            row.keyHeader = "AttPerRef";
+            JoinHeaderNames(periodHeaderNames, row.keyHeader);
+            row.range = true;
+        } else if (name == "ATTSTARTTIMESLOT" || name == "ATTENDTIMESLOT") {
+            (name == "ATTSTARTTIMESLOT" ? row.rangeStart : row.rangeEnd) = value;
+            row.keyHeader = "AttTimeSlot";
+            JoinHeaderNames(timeSlotHeaderNames, row.keyHeader);
+            row.range = true;
+        } else if (name == "ATTEXCUSED") {
+            row.excused = value;
+        } else if (name == "ATTABS") {
+            row.absent = value;
+        } else if (name == "ATTTARDY") {
+            row.tardy = value;
+        } else if (name == "ATTTRUANT") {
+            row.truant = value;
+        } else if (name == "ATTEXCABS" || name == "ATTUNEXCABS") {
+            row.absent = value;
+            if (value.Length() > 0) {
+                row.excused = Excused(value, name == "ATTEXCABS");
+                WarnHeader(untested);
+            }
+        } else if (name == "ATTEXCTARDY" || name == "ATTUNEXCTARDY") {
+            row.tardy = value;
+            if (value.Length() > 0) {
+                row.excused = Excused(value, name == "ATTEXCTARDY");
+                WarnHeader(untested);
+            }
+        } else if (name == "ATTDISCIPLINE") {
+            row.discipline = value;
+            WarnHeader(untested);
+        } else {
+            WarnHeader(XString("SQLite Attendance: Unsupported header: ") + declared + ", skipping.");
+        }
+    }
+
+    if (!row.range) {
+        StoreAttendanceRow(table, row);
+        return;
+    }
+    if (!row.rangeStart.IsDigits() || !row.rangeEnd.IsDigits()) {
+        PutLog(3, XString("SQLite Attendance: Unsupported header: ") + row.keyHeader +
+                      ", cannot continue because Periods or Timeframes are not numeric.");
+        XThrow(0, "SQLite Attendance: Unsupported header: %s, cannot continue.", row.keyHeader.CStr());
+    }
+    for (int n = row.rangeStart.ToInt(), end = row.rangeEnd.ToInt(); n <= end; ++n) {
+        row.key = XString(n);
+        StoreAttendanceRow(table, row);
+    }
+}
+
+void GRXWriter::StoreAttendanceRow(const char* table, const AttendanceRow& row) {
+    int result = UpsertAttendanceRow(table, row.stdkey, row.date, row.key, row.keyHeader, row.code, row.reason,
+                                     row.excused, row.absent, row.tardy, row.truant, row.discipline);
+    // A row that could not be stored keeps its blanked code and would be
+    // exported empty: the run stops.
+    if (result < 0)
+        XThrow(0, "Attendance: The row of student %s on %s could not be stored in %s.", row.stdkey.CStr(),
+               row.date.Format(kCacheDatePattern).CStr(), table);
+}
+
+void GRXWriter::StepRowStatement(const char* table, bool insert, const XString* const values[], int count) {
+    if (rowStatementTable != table) {
+        ReleaseRowStatements();
+        rowStatementTable = table;
+    }
+    std::unique_ptr<sqlite::Query>& statement = insert ? insertRowStatement : updateRowStatement;
+    if (!statement) {
+        const char* key = KeyColumn(table);
+        std::unique_ptr<sqlite::Query> prepared(new sqlite::Query(attendanceDatabase));
+        if (insert)
+            prepared->Prepare("INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                              table, "stdkey", "attdate", "reason", "excused", "absent", "tardy", "truant",
+                              "discipline", key, "header", "newcode");
+        else
+            prepared->Prepare("UPDATE %s SET %s=?, %s=?, %s=?, %s=?, %s=?, %s=? "
+                              "WHERE %s=? AND %s=? AND %s=? AND %s=?",
+                              table, "newcode", "excused", "absent", "tardy", "truant", "discipline", "stdkey",
+                              "attdate", key, "header");
+        statement = std::move(prepared);
+    }
+    statement->Reset();
+    for (int i = 0; i < count; ++i) statement->BindText(i + 1, values[i]->CStr());
+    statement->Step();
+}
+
+void GRXWriter::ReleaseRowStatements() {
+    updateRowStatement.reset();
+    insertRowStatement.reset();
+    rowStatementTable = XString();
+}
+
+// One row's values as the cache stores them: without single quotes (the
+// header name is the writer's own), the date as "yyyy-mm-dd".
+struct GRXWriter::CacheValues {
+    XString stdkey, date, key, header, code, reason, excused, absent, tardy, truant, discipline;
+
+    CacheValues(const XString& stdkey_, const XDate& date_, const XString& key_, const XString& header_,
+                const XString& code_, const XString& reason_, const XString& excused_, const XString& absent_,
+                const XString& tardy_, const XString& truant_, const XString& discipline_)
+        : stdkey(CacheValue(stdkey_)),
+          date(date_.Format(kCacheDatePattern)),
+          key(CacheValue(key_)),
+          header(header_),
+          code(CacheValue(code_)),
+          reason(CacheValue(reason_)),
+          excused(CacheValue(excused_)),
+          absent(CacheValue(absent_)),
+          tardy(CacheValue(tardy_)),
+          truant(CacheValue(truant_)),
+          discipline(CacheValue(discipline_)) {}
+};
+
+int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
+                                   const XString& keyHeader, const XString& code, const XString& reason,
+                                   const XString& excused, const XString& absent, const XString& tardy,
+                                   const XString& truant, const XString& discipline) {
+    // 1., 2.
+    const CacheValues v(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline);
+    const XString* values[] = {&v.code,  &v.excused, &v.absent, &v.tardy, &v.truant,
+                               &v.discipline, &v.stdkey, &v.date, &v.key, &v.header};
+    // 3. The values are bound, never pasted into the statement. The reason
+    // is not updated, and oldcode is left to the export.
+    try {
+        StepRowStatement(table, false, values, 10);
+    } catch (const XException& e) {
+        XString text;
+        text.Format(2048,
+                    "UPDATE %s SET %s='%s', %s='%s', %s='%s', %s='%s', %s='%s', %s='%s' WHERE %s='%s' AND %s='%s' "
+                    "AND %s='%s' AND %s='%s'",
+                    table, "newcode", v.code.CStr(), "excused", v.excused.CStr(), "absent", v.absent.CStr(),
+                    "tardy", v.tardy.CStr(), "truant", v.truant.CStr(), "discipline", v.discipline.CStr(),
+                    "stdkey", v.stdkey.CStr(), "attdate", v.date.CStr(), KeyColumn(table), v.key.CStr(), "header",
+                    v.header.CStr());
+        PutLog(8, XString("Attendance: Update Row: ") + text);
+        PutLog(8, XString("Attendance: Update Row: ") + Detail(e));
+        return -1;
+    }
+    // 4.
+    int changes = attendanceDatabase.Changes();
+    return changes == 0 ? InsertCacheValues(table, v) : changes;
+}
+
+int GRXWriter::InsertAttendanceRow(const char* table, const XString& stdkey, const XDate& date, const XString& key,
+                                   const XString& keyHeader, const XString& code, const XString& reason,
+                                   const XString& excused, const XString& absent, const XString& tardy,
+                                   const XString& truant, const XString& discipline) {
+    // 1.
+    return InsertCacheValues(
+        table, CacheValues(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline));
+}
+
+int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
+    // 2. A row the SIS gives without a code is not worth a new cache row.
+    if (v.code.Length() == 0) return 0;
+    // 3.
+    const XString* values[] = {&v.stdkey, &v.date,       &v.reason, &v.excused, &v.absent, &v.tardy,
+                               &v.truant, &v.discipline, &v.key,    &v.header,  &v.code};
+    try {
+        StepRowStatement(table, true, values, 11);
+    } catch (const XException& e) {
+        XString text;
+        text.Format(4096,
+                    "INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) VALUES ('%s', '%s', '%s', '%s', "
+                    "'%s', '%s', '%s', '%s', '%s', '%s', '%s')",
+                    table, "stdkey", "attdate", "reason", "excused", "absent", "tardy", "truant", "discipline",
+                    KeyColumn(table), "header", "newcode", v.stdkey.CStr(), v.date.CStr(), v.reason.CStr(),
+                    v.excused.CStr(), v.absent.CStr(), v.tardy.CStr(), v.truant.CStr(), v.discipline.CStr(),
+                    v.key.CStr(), v.header.CStr(), v.code.CStr());
+        PutLog(8, XString("Attendance: Insert Row: ") + text);
+        PutLog(8, XString("Attendance: Insert Row: ") + Detail(e));
+        return -1;
+    }
+    return attendanceDatabase.Changes();
+}
