@@ -106,7 +106,8 @@ void XFileSpec::SetPath(const char* path) {
         XThrow(0, "Path length (%u) would exceed maximum %u.", static_cast<unsigned>(length),
                static_cast<unsigned>(kMaxPath));
     }
-    std::memcpy(path_, path, length + 1);
+    // memmove: the text may be a part of this very path (its name, say).
+    std::memmove(path_, path, length + 1);
     for (char* p = path_; *p; ++p) {
         if (*p == '\\') {
             *p = '/';
@@ -116,6 +117,10 @@ void XFileSpec::SetPath(const char* path) {
 }
 
 void XFileSpec::SetName(const char* name) {
+    // The name may point into this very path (its own name or extension), which
+    // the changes below overwrite: work from a copy.
+    std::string copy(name ? name : "");
+    name = name ? copy.c_str() : nullptr;
     char* slash = std::strrchr(path_, '/');
     size_t front;
     if (slash != nullptr) {

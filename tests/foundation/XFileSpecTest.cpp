@@ -90,6 +90,15 @@ TEST(XFileSpec, NameFolderParentAndExtension) {
     EXPECT_STREQ(walk.GetPath(), "/");
     EXPECT_FALSE(walk.ToParent());
 
+    // Texts taken from the path itself, which the change overwrites.
+    XFileSpec own("Students.grt");
+    own.SetName(own.GetName());
+    EXPECT_STREQ(own.GetPath(), "Students.grt/Students.grt");
+    own.SetName(own.GetExtension());
+    EXPECT_STREQ(own.GetPath(), "Students.grt/grt");
+    own.SetPath(own.GetName());
+    EXPECT_STREQ(own.GetPath(), "grt");
+
     EXPECT_STREQ(XFileSpec("/d/a.b.grt").GetExtension(), "grt");
     EXPECT_EQ(XFileSpec("/d/README").GetExtension(), nullptr);
     EXPECT_EQ(XFileSpec("/d.x/").GetExtension(), nullptr);
