@@ -221,19 +221,22 @@ TEST_F(AttendanceCacheTest, ColumnsAreReadByTheirHeaderNames) {
     struct Case {
         const char* what;
         const char* rangeStart;
+        const char* rangeEnd;
         std::vector<std::string> rows;  // empty: the step fails
     };
     const Case cases[] = {
-        {"a range", "3",
+        {"a range", "3", "5",
          {"S1|2013-03-20|3|AttPerRef|~|A", "S1|2013-03-20|4|AttPerRef|~|A", "S1|2013-03-20|5|AttPerRef|~|A"}},
-        {"a range that is not numeric", "3A", {}},
+        {"a range at the top of the int range", "2147483647", "2147483647",
+         {"S1|2013-03-20|2147483647|AttPerRef|~|A"}},
+        {"a range that is not numeric", "3A", "5", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AttendanceSource source;
         ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(Folder() + c.what)));
         source.dateColumn = 3;
-        source.attendance = {{"S1", c.rangeStart, "5", "03/20/2013", "A", "0", "x", "y"}};
+        source.attendance = {{"S1", c.rangeStart, c.rangeEnd, "03/20/2013", "A", "0", "x", "y"}};
         source.StartAttTable("PERIOD_ATT", true, false);
         const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate",
                                  "AttAttCodeRef", "AttExcAbs", "AttBogus", "AttOther"};
