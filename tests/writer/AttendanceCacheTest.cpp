@@ -131,6 +131,22 @@ TEST_F(AttendanceCacheTest, DropsATableUnlessUpdateConfigRecordsARecentUpdate) {
     EXPECT_TRUE(source.Logged("3|Failed to Drop table: DAILY_ATT: no such table: DAILY_ATT|"));
 }
 
+// A folder that is not there sends the cache to the GRX folder; deleting a
+// cache that has no file closes it and says nothing.
+TEST_F(AttendanceCacheTest, OpensUnderTheGrxFolderWhenTheFolderIsMissing) {
+    std::string missing = Folder() + "missing";
+    ASSERT_TRUE(source.SetAttendanceDatabase(missing.c_str()));
+    EXPECT_TRUE(source.Logged("8|Folder does not exist" + missing + " trying: " + Folder() + "|SetAttendanceDatabase"));
+    EXPECT_TRUE(FileExists(CachePath()));
+    EXPECT_FALSE(QDir(QString::fromStdString(missing)).exists());
+
+    ASSERT_EQ(0, std::remove(CachePath().c_str()));
+    size_t lines = source.log.size();
+    source.DeleteAttendanceDatabase();
+    EXPECT_FALSE(source.attendanceDatabase.IsOpen());
+    EXPECT_EQ(lines, source.log.size());
+}
+
 TEST(NextDateWindowTest, SevenDayWindowsUpToTodayWithinTheSchoolYear) {
     struct Case {
         const char* what;

@@ -182,6 +182,19 @@ TEST_F(AttendanceRunTest, AChangeLeavesNoUpdateDateBehind) {
     EXPECT_EQ("7", Recorded("LastBridgeLogLevel"));
 }
 
+// Without a change and without an update, the dates read at the start are
+// recorded one day earlier again.
+TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
+    ASSERT_TRUE(Run("North"));
+    ASSERT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+
+    ASSERT_TRUE(Run("North", 1));
+
+    EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
+    EXPECT_EQ("23-Mar-2013", Recorded("UpdateDate"));
+    EXPECT_EQ("23-Mar-2013 13:46:07", Recorded("UpdateDateTime"));
+}
+
 // Each compared setting that differs is named with its recorded and its new
 // value, in the order of the element names; the others are not compared.
 TEST_F(AttendanceRunTest, NamesEveryComparedSettingThatChanged) {
