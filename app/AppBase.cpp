@@ -127,7 +127,12 @@ void AppBase::registerParams() {}
 AppParam* AppBase::addParam(const QString& group, const QString& key, const QString& name, const QString& type,
                             const QString& help, const QString& defaultValue)
 {
-    const QString method = QStringLiteral("AppBase::addParam");
+    return addParamAs(QStringLiteral("AppBase::addParam"), group, key, name, type, help, defaultValue);
+}
+
+AppParam* AppBase::addParamAs(const QString& method, const QString& group, const QString& key, const QString& name,
+                              const QString& type, const QString& help, const QString& defaultValue)
+{
     // 1. Switch or valued key, before the group is checked.
     if (type == ParamType::switchType)
         switchKeys.append(key);

@@ -79,6 +79,9 @@ public:
     virtual QString AppDataPath();
 
     // ---- registry (non-virtual) ----
+    // The steps every addParam shares; its log lines carry the caller's method text.
+    AppParam* addParamAs(const QString& method, const QString& group, const QString& key, const QString& name,
+                         const QString& type, const QString& help, const QString& defaultValue);
     AppParam* setParam(const QString& group, const QString& key, const QString& name, const QString& type,
                        const QString& help, const QString& defaultValue);
     // The group's records, or none when no such group exists.

@@ -97,7 +97,7 @@ AppParam* SISConfig::addParam(const QString& group, const QString& key, const QS
                               const QString& help, const QString& defaultValue)
 {
     // Steps 1 to 4 are the framework's.
-    AppParam* record = AppBase::addParam(group, key, name, type, help, defaultValue);
+    AppParam* record = addParamAs(QStringLiteral("SISConfig::addParam"), group, key, name, type, help, defaultValue);
     // 5. The keys that must be known before the host may ask for the list.
     if (record) {
         if (valuedKeys.contains(Key::district) && (key == Key::school || key == Key::year))
@@ -220,14 +220,26 @@ int SISConfig::processCommandLine(int argc, char** argv)
         return record && record->type == ParamType::password;
     };
 
+    // An argument the parser reads as a registered option (or the lone "--"), never
+    // as the value of the option before it.
+    auto isOption = [this](const QString& argument) {
+        if (!argument.startsWith(QLatin1String("--")))
+            return false;
+        const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+        return argument.size() == 2 || switchKeys.contains(name) || valuedKeys.contains(name);
+    };
+
     // 3. The arguments, passwords left out.
     bool hideNext = false;
     for (int i = 0; i < argc; ++i) {
+        QString argument = QString::fromUtf8(argv[i]);
+        // What follows a password option is its value unless it is another option;
+        // an unknown option there may be a mistyped password and stays out too.
         if (hideNext) {
             hideNext = false;
-            continue;
+            if (!isOption(argument))
+                continue;
         }
-        QString argument = QString::fromUtf8(argv[i]);
         if (argument.startsWith(QLatin1String("--"))) {
             const int equals = argument.indexOf(QLatin1Char('='));
             const QString key = argument.mid(2, equals < 0 ? -1 : equals - 2);

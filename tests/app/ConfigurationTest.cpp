@@ -166,14 +166,16 @@ TEST_F(ConfigurationTest, ArgumentLogHidesPasswords)
     ASSERT_TRUE(log->setLogFileName(QStringLiteral("args")));
     TestBridge bridge;
     process(bridge, {"version", "--pwd=S3cretA", "--pwd", "S3cretB", "--pwdencode=S3cretC", "--dsn=D", "--pwdencode",
-                     "S3cretD"});
+                     "S3cretD", "--pwd", "--user=V", "--pwd", "--demo"});
     QFile file(scratch.path() + "/args-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_FALSE(text.contains(QStringLiteral("S3cret"))) << text.toStdString();
     for (const char* line : {"Arguments: korvath-bridge\r\n", "Arguments: version\r\n", "Arguments: --pwd=\r\n",
                              "Arguments: --pwd\r\n", "Arguments: --pwdencode=\r\n", "Arguments: --dsn=D\r\n",
-                             "Arguments: --pwdencode\r\n"})
+                             "Arguments: --pwdencode\r\n",
+                             // Another option after a password option is no value of it.
+                             "Arguments: --user=V\r\n", "Arguments: --demo\r\n"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
     EXPECT_FALSE(records.contains(QStringLiteral("S3cret")));
     log->logFile()->close();
@@ -199,10 +201,12 @@ TEST_F(ConfigurationTest, RegistryRules)
     bridge.addParam("global", "secret", "S", "password", "", "");
     const QString logged = records;
     EXPECT_TRUE(logged.contains("Tried to set a parameter for a non-existant group, please contact Halvane Support."));
-    EXPECT_TRUE(logged.contains("\tAppBase::addParam\tParameter: f16 has a paramname that is too long: ABCDEFGHIJKLMNOP\n"));
+    // The bridge's own addParam runs, and its name is the one its log lines carry.
+    EXPECT_TRUE(logged.contains("\tSISConfig::setParam\tTried to set a parameter for a non-existant group"));
+    EXPECT_TRUE(logged.contains("\tSISConfig::addParam\tParameter: f16 has a paramname that is too long: ABCDEFGHIJKLMNOP\n"));
     EXPECT_FALSE(logged.contains("Parameter: f15"));
-    EXPECT_TRUE(logged.contains("Parameter: secret is a Password style parameter, but does not use 'encode' this means "
-                                "it will not be encoded.\n"));
+    EXPECT_TRUE(logged.contains("\tSISConfig::addParam\tParameter: secret is a Password style parameter, but does not "
+                                "use 'encode' this means it will not be encoded.\n"));
 }
 
 TEST_F(ConfigurationTest, FileNumberAndDateDescribers)
