@@ -325,6 +325,15 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
          "8|Attendance: Insert Row: INSERT INTO PERIOD_ATT (stdkey, attdate, reason, excused, absent, tardy, "
          "truant, discipline, perkey, header, newcode) VALUES ('S2', '2012-09-05', '', '', '', '', '', '', '1', "
          "'AttPerRef', 'A')|"},
+        {"a cached row cannot be updated",
+         "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
+         "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
+         "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) VALUES ('S2', '2012-09-05', '1', "
+         "'AttPerRef', 'T');"
+         "CREATE TRIGGER refuse BEFORE UPDATE ON PERIOD_ATT WHEN NEW.newcode = 'A' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         "8|Attendance: Update Row: UPDATE PERIOD_ATT SET newcode='A', excused='', absent='', tardy='', truant='', "
+         "discipline='' WHERE stdkey='S2' AND attdate='2012-09-05' AND perkey='1' AND header='AttPerRef'|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
