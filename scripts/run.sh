@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DKORVATH_TESTS=OFF -DKORVATH_BENCH=OFF
+bash scripts/build.sh build -- korvath-bridge
 
 out=samples/out
 rm -rf "$out"

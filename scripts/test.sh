@@ -10,11 +10,11 @@ export LC_ALL=C
 jobs=$(nproc)
 
 echo "== normal build"
-bash scripts/build.sh build
+bash scripts/build.sh build -DKORVATH_TESTS=ON -DKORVATH_BENCH=ON
 (cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== sanitizer build"
-bash scripts/build.sh build-asan -DKORVATH_SANITIZE=ON -DKORVATH_BENCH=OFF
+bash scripts/build.sh build-asan -DKORVATH_SANITIZE=ON -DKORVATH_TESTS=ON -DKORVATH_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs")

@@ -1,7 +1,10 @@
 #include "FileReplacement.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "XException.h"
 #include "XString.h"
@@ -28,6 +31,25 @@ void FileReplacement::Commit() {
         XThrow(static_cast<uint32_t>(error), "Could not replace file: %s", target_.GetPath());
     }
     done_ = true;
+}
+
+bool FileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
+    if (done_) return true;
+    std::string source = SystemPath(temporary_);
+    std::string name = SystemPath(target);
+    // A hard link is made only while the name is free, in one step.
+    if (link(source.c_str(), name.c_str()) == 0) {
+        unlink(source.c_str());
+    } else {
+        if (errno == EEXIST) return false;
+        // File systems without hard links: the check and the rename are two steps.
+        if (target.Exists()) return false;
+        if (std::rename(source.c_str(), name.c_str()) != 0)
+            XThrow(static_cast<uint32_t>(errno), "Could not rename file: %s", target.GetPath());
+    }
+    target_ = target;
+    done_ = true;
+    return true;
 }
 
 void FileReplacement::Discard() {

@@ -26,6 +26,13 @@ public:
     // target when the rename fails (the temporary file is then removed).
     void Commit();
 
+    // Gives the temporary file the name of target only while no file has that
+    // name (letter case ignored, as the system finds names): an existing file
+    // is never replaced. False when the name is taken; the temporary file then
+    // stays for another name. Throws XException naming target when the rename
+    // fails otherwise; the temporary file goes when the replacement does.
+    bool CommitWithoutReplacing(const XFileSpec& target);
+
     // Removes the temporary file now; nothing is thrown.
     void Discard();
 

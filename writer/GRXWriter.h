@@ -186,6 +186,8 @@ public:
     // under the GRX folder; throws when one cannot be deleted.
     void DeleteAttendanceDatabase();
     bool AttendanceTableExists(sqlite::Database* db, const char* name);
+    // The same for the writer's own cache (the export of the cached rows asks it).
+    bool AttendanceTableExists(const char* name);
     sqlite::Database* GetAttendanceDatabase() { return &attendanceDatabase; }
 
     // -- Writing period attendance (GRXWriterAttendance.cpp) --
@@ -235,6 +237,8 @@ private:
     bool OpenAttendanceDatabase(sqlite::Database& db, const char* folder);
     bool CheckUpdateConfig(sqlite::Database& db, const char* element);
     void DropAttendanceTable(sqlite::Database& db, const char* table);
+    // The DROP itself, once the drop is allowed.
+    void DropTable(sqlite::Database& db, const char* table);
     void WriteAttendanceRow(const char* table);
     void StoreAttendanceRow(const char* table, const AttendanceRow& row);
     // Logs an untested or unsupported attendance header once in the writer's life.

@@ -270,15 +270,23 @@ bool GRXWriter::CheckUpdateConfig(sqlite::Database& db, const char* element) {
         return true;
     }
     // 4. A missing value ends up far in the past.
-        updated.Add(0, 0, 0, 12, 0, 0, 0);
+    updated.Add(0, 0, 0, 12, 0, 0, 0);
     return Now() > updated;
 }
 
-void GRXWriter::DropAttendanceTable(const char* table) { DropAttendanceTable(attendanceDatabase, table); }
+void GRXWriter::DropAttendanceTable(const char* table) {
+    // 1. Asked through the virtual test, which a task may refine.
+    if (!CheckUpdateConfig(table)) return;
+    DropTable(attendanceDatabase, table);
+}
 
 void GRXWriter::DropAttendanceTable(sqlite::Database& db, const char* table) {
     // 1.
     if (!CheckUpdateConfig(db, table)) return;
+    DropTable(db, table);
+}
+
+void GRXWriter::DropTable(sqlite::Database& db, const char* table) {
     // 2., 3.
     XString name(table);
     try {
@@ -308,6 +316,8 @@ void GRXWriter::DeleteAttendanceDatabase() {
         throw;
     }
 }
+
+bool GRXWriter::AttendanceTableExists(const char* name) { return AttendanceTableExists(&attendanceDatabase, name); }
 
 bool GRXWriter::AttendanceTableExists(sqlite::Database* db, const char* name) {
     try {
@@ -582,7 +592,8 @@ void GRXWriter::WriteAttendanceRow(const char* table) {
                       ", cannot continue because Periods or Timeframes are not numeric.");
         XThrow(0, "SQLite Attendance: Unsupported header: %s, cannot continue.", row.keyHeader.CStr());
     }
-    for (int n = row.rangeStart.ToInt(), end = row.rangeEnd.ToInt(); n <= end; ++n) {
+    // A wider counter: an end at the top of the int range must still end the loop.
+    for (int64_t n = row.rangeStart.ToInt(), end = row.rangeEnd.ToInt(); n <= end; ++n) {
         row.key = XString(n);
         StoreAttendanceRow(table, row);
     }

@@ -5,12 +5,7 @@
 // are in GRXWriterAttendance.cpp.
 #include "GRXWriter.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <string>
 #include <thread>
 
 #include "FileReplacement.h"
@@ -69,24 +64,6 @@ bool NameTaken(const XFileSpec& folder, const XString& name) {
     return entries.First(entry, nullptr);
 }
 
-// Gives the finished file at from the name of to, never replacing a file that
-// has that name meanwhile; false when the name is taken.
-bool MoveWithoutReplacing(const XFileSpec& from, const XFileSpec& to) {
-    std::string source = XFileSpec::SystemPath(from.GetPath());
-    std::string target = XFileSpec::SystemPath(to.GetPath());
-    // A hard link is made only when the name is free, in one step.
-    if (link(source.c_str(), target.c_str()) == 0) {
-        unlink(source.c_str());
-        return true;
-    }
-    if (errno == EEXIST) return false;
-    // File systems without hard links: the check and the rename are two steps.
-    if (to.Exists()) return false;
-    if (std::rename(source.c_str(), target.c_str()) != 0)
-        XThrow(static_cast<uint32_t>(errno), "Could not rename file: %s", to.GetPath());
-    return true;
-}
-
 }  // namespace
 
 XString GRXWriter::FreeUpdateFileName() {
@@ -139,11 +116,10 @@ void GRXWriter::EndUpdate() {
     XTextFile* file = updateFile;
     updateFile = nullptr;
     WriteTimingBlock(file);
-    XFileSpec temporary = file->GetSpec();
     file->Close();
     XFileSpec target(grxFolder);
     target.SetName(updateFileName);
-    while (NameTaken(grxFolder, updateFileName) || !MoveWithoutReplacing(temporary, target)) {
+    while (NameTaken(grxFolder, updateFileName) || !updateReplacement->CommitWithoutReplacing(target)) {
         updateFileName = FreeUpdateFileName();
         target.SetName(updateFileName);
     }

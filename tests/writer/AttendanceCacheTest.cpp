@@ -131,6 +131,22 @@ TEST_F(AttendanceCacheTest, DropsATableUnlessUpdateConfigRecordsARecentUpdate) {
     EXPECT_TRUE(source.Logged("3|Failed to Drop table: DAILY_ATT: no such table: DAILY_ATT|"));
 }
 
+// A folder that is not there sends the cache to the GRX folder; deleting a
+// cache that has no file closes it and says nothing.
+TEST_F(AttendanceCacheTest, OpensUnderTheGrxFolderWhenTheFolderIsMissing) {
+    std::string missing = Folder() + "missing";
+    ASSERT_TRUE(source.SetAttendanceDatabase(missing.c_str()));
+    EXPECT_TRUE(source.Logged("8|Folder does not exist" + missing + " trying: " + Folder() + "|SetAttendanceDatabase"));
+    EXPECT_TRUE(FileExists(CachePath()));
+    EXPECT_FALSE(QDir(QString::fromStdString(missing)).exists());
+
+    ASSERT_EQ(0, std::remove(CachePath().c_str()));
+    size_t lines = source.log.size();
+    source.DeleteAttendanceDatabase();
+    EXPECT_FALSE(source.attendanceDatabase.IsOpen());
+    EXPECT_EQ(lines, source.log.size());
+}
+
 TEST(NextDateWindowTest, SevenDayWindowsUpToTodayWithinTheSchoolYear) {
     struct Case {
         const char* what;
@@ -221,19 +237,22 @@ TEST_F(AttendanceCacheTest, ColumnsAreReadByTheirHeaderNames) {
     struct Case {
         const char* what;
         const char* rangeStart;
+        const char* rangeEnd;
         std::vector<std::string> rows;  // empty: the step fails
     };
     const Case cases[] = {
-        {"a range", "3",
+        {"a range", "3", "5",
          {"S1|2013-03-20|3|AttPerRef|~|A", "S1|2013-03-20|4|AttPerRef|~|A", "S1|2013-03-20|5|AttPerRef|~|A"}},
-        {"a range that is not numeric", "3A", {}},
+        {"a range at the top of the int range", "2147483647", "2147483647",
+         {"S1|2013-03-20|2147483647|AttPerRef|~|A"}},
+        {"a range that is not numeric", "3A", "5", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AttendanceSource source;
         ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(Folder() + c.what)));
         source.dateColumn = 3;
-        source.attendance = {{"S1", c.rangeStart, "5", "03/20/2013", "A", "0", "x", "y"}};
+        source.attendance = {{"S1", c.rangeStart, c.rangeEnd, "03/20/2013", "A", "0", "x", "y"}};
         source.StartAttTable("PERIOD_ATT", true, false);
         const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate",
                                  "AttAttCodeRef", "AttExcAbs", "AttBogus", "AttOther"};
@@ -306,6 +325,15 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
          "8|Attendance: Insert Row: INSERT INTO PERIOD_ATT (stdkey, attdate, reason, excused, absent, tardy, "
          "truant, discipline, perkey, header, newcode) VALUES ('S2', '2012-09-05', '', '', '', '', '', '', '1', "
          "'AttPerRef', 'A')|"},
+        {"a cached row cannot be updated",
+         "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
+         "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
+         "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) VALUES ('S2', '2012-09-05', '1', "
+         "'AttPerRef', 'T');"
+         "CREATE TRIGGER refuse BEFORE UPDATE ON PERIOD_ATT WHEN NEW.newcode = 'A' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         "8|Attendance: Update Row: UPDATE PERIOD_ATT SET newcode='A', excused='', absent='', tardy='', truant='', "
+         "discipline='' WHERE stdkey='S2' AND attdate='2012-09-05' AND perkey='1' AND header='AttPerRef'|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

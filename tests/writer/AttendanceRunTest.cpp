@@ -182,4 +182,74 @@ TEST_F(AttendanceRunTest, AChangeLeavesNoUpdateDateBehind) {
     EXPECT_EQ("7", Recorded("LastBridgeLogLevel"));
 }
 
+// Without a change and without an update, the dates read at the start are
+// recorded one day earlier again.
+TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
+    ASSERT_TRUE(Run("North"));
+    ASSERT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+
+    ASSERT_TRUE(Run("North", 1));
+
+    EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
+    EXPECT_EQ("23-Mar-2013", Recorded("UpdateDate"));
+    EXPECT_EQ("23-Mar-2013 13:46:07", Recorded("UpdateDateTime"));
+}
+
+// Each compared setting that differs is named with its recorded and its new
+// value, in the order of the element names; the others are not compared.
+TEST_F(AttendanceRunTest, NamesEveryComparedSettingThatChanged) {
+    const char* recorded[][2] = {
+        {"SIS", "OldSIS"},           {"LastBridgeVersion", "0.9"}, {"LastSchoolNumber", "8"},
+        {"LastDistrict", "South"},   {"LastSchoolYear", "2012"},   {"LastDSN", "OtherDSN"},
+        {"LastMasterFile", "M.xml"}, {"LastMasterFolder", "M"},    {"LastSecurityFile", "S.xml"},
+        {"GlobalFolder", ""},        {"UpdateDate", "20-Mar-2013"}, {"UpdateDateTime", ""},
+        {"LastBridgeLogLevel", "3"}, {"OverlapInDays", "5"},
+    };
+    std::string xml = "<SchoolConfig>\r\n";
+    for (const auto& setting : recorded) {
+        std::string attribute = std::string(setting[0]) == "OverlapInDays" ? "OverlapValue"
+                                                                         : std::string(setting[0]) + "Value";
+        xml += "<" + std::string(setting[0]) + " " + attribute + "=\"" + setting[1] + "\"/>\r\n";
+    }
+    WriteBytes(PathOf("SchoolConfig.xml"), xml + "</SchoolConfig>\r\n");
+
+    ASSERT_TRUE(Run("North", 1));
+
+    std::vector<std::string> lines;
+    for (const auto& line : log)
+        if (line.rfind("7|", 0) == 0 && line.find("Changed") != std::string::npos) lines.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{
+                  "7|Version Changed. Old=0.9 new=1.0.0|", "7|DSN Changed. Old=OtherDSN new=KorvathDSN|",
+                  "7|District Changed. Old=South new=North|", "7|MasterFile Changed. Old=M.xml new=|",
+                  "7|MasterFolder Changed. Old=M new=|", "7|School Changed. Old=8 new=7|",
+                  "7|Year Changed. Old=2012 new=|", "7|Security File Changed. Old=S.xml new=|",
+                  "7|SIS Changed. Old=OldSIS new=|", "7|Bridge Configuration Changed.|"}),
+              lines);
+}
+
+// The clean-up reports each step, and each entry it finds, as it goes.
+TEST_F(AttendanceRunTest, TheCleanUpLogsItsSteps) {
+    for (const char* folder : {"PAT", "DAT", "AATD01"}) MakeFolder(folder);
+    WriteBytes(PathOf("AATP01.txt"), "x");
+
+    ASSERT_TRUE(Run("North", 1));
+
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const auto& line : log) {
+        if (line == "7|Starting GRX Writer|") inside = true;
+        if (inside) lines.push_back(line);
+        if (line.rfind("7|Import Folder: ", 0) == 0) break;
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "7|Starting GRX Writer|", "7|Bridge Configuration Changed.|",
+                  "8|DeleteUpdateFiles: Assigned import folder|", "8|Deleted gru files|",
+                  "8|Changed FileName to SchoolConfig|", "8|Deleted SchoolConfig|", "8|Got Parent Folder|",
+                  "8|Appended PAT|", "8|Found PAT Folder|", "8|Deleted PAT Folder|", "8|Reset GRX Folder|",
+                  "8|Appended DAT Folder|", "8|Found DAT Folder|", "8|Deleted DAT Folder|",
+                  "8|Assigned AATP Iterator|", "8|Iterating AATP Folder|", "8|Deleted AATP Folder|",
+                  "8|Assigned AATD Iterator|", "7|Import Folder: " + Folder() + "|"}),
+              lines);
+}
+
 }  // namespace

@@ -70,19 +70,27 @@ public:
     }
     void ClearAttendanceFilter() override { filterCleared = true; }
 
-    // The data layer's export, reduced to what the update file shows of the
-    // writer: one block of the changed rows' keys, then the update dates.
+    // The data layer's export of the changed period rows, in the layout it
+    // gives them (the marking is reduced to one statement).
     void CreateAttendanceFromDB() override {
         BeginTable("Cached Period Attendance", "StudentPeriodAtt.grt", false);
         ClearColumns();
-        for (const char* field : {"AttStdRef", "AttDate", "AttPerRef", "AttAttCodeRef"}) AddField(field);
+        for (const char* field : {"AttStdRef", "AttDate", "AttPerRef", "AttAttCodeRef", "AttAttReasonRef",
+                                  "AttExcused", "AttAbs", "AttTardy", "AttTruant", "AttDiscipline"})
+            AddField(field);
         WriteCurrentHeader(updateFile);
         sqlite::Query query(attendanceDatabase);
-        query.Prepare("SELECT stdkey, attdate, perkey, newcode FROM PERIOD_ATT WHERE newcode IS NOT NULL AND "
-                      "(oldcode IS NULL OR oldcode <> newcode) ORDER BY stdkey, attdate, perkey");
+        query.Prepare("SELECT stdkey, attdate, perkey, newcode, reason, excused, absent, tardy, truant, discipline "
+                      "FROM PERIOD_ATT WHERE newcode IS NOT NULL AND (oldcode IS NULL OR oldcode <> newcode) "
+                      "ORDER BY stdkey, attdate, perkey");
         while (query.Step()) {
-            for (const char* column : {"stdkey", "attdate", "perkey", "newcode"})
-                updateFile->WriteField(query.StringColumn(column));
+            for (const char* column : {"stdkey", "attdate", "perkey", "newcode", "reason", "excused", "absent",
+                                       "tardy", "truant", "discipline"}) {
+                const char* value = query.StringColumn(column);
+                XString text(value ? value : "");
+                if (std::string(column) == "attdate") text = XDate("YYYY-MM-DD", text.CStr()).Format(dateFormat);
+                updateFile->WriteField(text);
+            }
             updateFile->EndLine();
         }
         query.Finalize();

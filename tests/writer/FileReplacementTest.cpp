@@ -35,3 +35,23 @@ TEST_F(FileReplacementTest, ReplacesTheFileThatIsThereInOtherCase) {
     EXPECT_EQ(entries, 1u);  // no second file beside it, no temporary left
     EXPECT_FALSE(IsThere(Path("GRX")));
 }
+
+// An update file is never replaced: a name that is taken, in any letter case,
+// leaves both files as they are until a free name is given.
+TEST_F(FileReplacementTest, CommitsWithoutReplacingOnlyUnderAFreeName) {
+    std::filesystem::create_directories(Path("grx"));
+    WriteAll(Path("grx/update 1.gru"), "earlier");
+
+    FileReplacement replacement(XFileSpec(Path("grx/Update 1.GRU").c_str()));
+    WriteAll(replacement.GetTemporary().GetPath(), "new");
+
+    EXPECT_FALSE(replacement.CommitWithoutReplacing(XFileSpec(Path("grx/Update 1.GRU").c_str())));
+    EXPECT_EQ(ReadAll(Path("grx/update 1.gru")), "earlier");
+    EXPECT_EQ(ReadAll(replacement.GetTemporary().GetPath()), "new");
+
+    ASSERT_TRUE(replacement.CommitWithoutReplacing(XFileSpec(Path("GRX/Update 2.GRU").c_str())));
+    EXPECT_EQ(ReadAll(Path("grx/Update 2.GRU")), "new");
+    EXPECT_EQ(ReadAll(Path("grx/update 1.gru")), "earlier");
+    EXPECT_FALSE(IsThere(replacement.GetTemporary().GetPath()));
+    EXPECT_FALSE(IsThere(Path("GRX")));
+}
