@@ -21,18 +21,18 @@ const QString kMissingSuffix = QStringLiteral(" missing or blank.");
 
 AppBase::AppBase() : QObject(nullptr), logger(nullptr), baseLogger(nullptr)
 {
-    // 2. Build-time metadata; BridgeBase sets the final values again.
+    // Build-time metadata; BridgeBase sets the final values again.
     setBuildMetadata();
     appFinishedFile_ = QStringLiteral("finished.tmp");
-    // 3. The first call creates the log.
+    // The first call creates the log.
     baseLogger = LogManager::instance();
-    // 4. The group "global".
+    // The group "global".
     paramGroups.insert(Key::global, new QList<AppParam*>());
-    // 5. The short name becomes the log's application name.
+    // The short name becomes the log's application name.
     logger = LogManager::instance(appShortName_);
     if (logger)
         connect(this, &AppBase::writeLog, logger, &LogManager::log);
-    // 6. Every record signal to the writer slot of the same record.
+    // Every record signal to the writer slot of the same record.
     SISMessageWriter* writer = SISMessageWriter::instance();
     if (!writer)
         return;
@@ -88,13 +88,13 @@ int AppBase::finish(int result, const QString& folder, const QString& message)
 
 void AppBase::writeFinishedFiles(int result, const QString& folder, const QString& message)
 {
-    // 1. Only with an output folder.
+    // Only with an output folder.
     if (folder.isEmpty())
         return;
-    // 2. The status and its text.
+    // The status and its text.
     const QString status = result != 0 ? QStringLiteral("Failed") : QStringLiteral("Succeeded");
     const QString text = result != 0 ? message : QStringLiteral("Succeeded");
-    // 3. The line.
+    // The line.
     const QString line = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
                          Common::TAB + status + Common::TAB + text;
     // 4.-5. The status file, then the marker whatever became of the first write.
@@ -106,9 +106,9 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
 
 void AppBase::setAppInfo()
 {
-    // 1. The parameter table.
+    // The parameter table.
     registerParams();
-    // 2. The application-information keys.
+    // The application-information keys.
     paramMap.insert(QStringLiteral("appTitle_"), appTitle_);
     paramMap.insert(QStringLiteral("appType_"), appType_);
     paramMap.insert(QStringLiteral("appShortName_"), appShortName_);
@@ -117,7 +117,7 @@ void AppBase::setAppInfo()
     paramMap.insert(QStringLiteral("appAlias_"), appAlias_);
     paramMap.insert(QStringLiteral("appUserGuideFileName_"), appUserGuideFileName_);
     paramMap.insert(QStringLiteral("appFinishedFile_"), appFinishedFile_);
-    // 3. The build date, "Oct  1 2013 13:46:07".
+    // The build date, "Oct  1 2013 13:46:07".
     appBuildDate_ = QStringLiteral(__DATE__ " " __TIME__);
     paramMap.insert(QStringLiteral("appBuildDate_"), appBuildDate_);
 }
@@ -133,12 +133,12 @@ AppParam* AppBase::addParam(const QString& group, const QString& key, const QStr
 AppParam* AppBase::addParamAs(const QString& method, const QString& group, const QString& key, const QString& name,
                               const QString& type, const QString& help, const QString& defaultValue)
 {
-    // 1. Switch or valued key, before the group is checked.
+    // Switch or valued key, before the group is checked.
     if (type == ParamType::switchType)
         switchKeys.append(key);
     else
         valuedKeys.append(key);
-    // 2. An "encode" password also makes its stripped key a valued key.
+    // An "encode" password also makes its stripped key a valued key.
     if (type == ParamType::password) {
         QString stripped = key;
         stripped.remove(kEncode);
@@ -151,21 +151,21 @@ AppParam* AppBase::addParamAs(const QString& method, const QString& group, const
                                              "will not be encoded."),
                           method);
     }
-    // 3. Flag names are cut to 15 characters.
+    // Flag names are cut to 15 characters.
     QString shownName = name;
     if (type == ParamType::flag && name.size() > 15) {
         emit writeLog(3, QStringLiteral("Parameter: ") + key + QStringLiteral(" has a paramname that is too long: ") + name,
                       method);
         shownName = name.left(15);
     }
-    // 4. File the record.
+    // File the record.
     return setParam(group, key, shownName, type, help, defaultValue);
 }
 
 AppParam* AppBase::setParam(const QString& group, const QString& key, const QString& name, const QString& type,
                             const QString& help, const QString& defaultValue)
 {
-    // 1. The group must exist.
+    // The group must exist.
     QList<AppParam*>* records = groupParams(group);
     if (!records) {
         emit writeLog(3,
@@ -174,7 +174,7 @@ AppParam* AppBase::setParam(const QString& group, const QString& key, const QStr
                       QStringLiteral("SISConfig::setParam"));
         return nullptr;
     }
-    // 2. A key already in the group is updated; its default and extra keys stay.
+    // A key already in the group is updated; its default and extra keys stay.
     for (AppParam* record : *records) {
         if (record->key == key) {
             record->name = name;
@@ -184,7 +184,7 @@ AppParam* AppBase::setParam(const QString& group, const QString& key, const QStr
             return record;
         }
     }
-    // 3. A new record.
+    // A new record.
     auto* record = new AppParam(key, name, group, type, help, defaultValue);
     records->append(record);
     paramsByKey.insert(key, record);
@@ -262,13 +262,13 @@ void AppBase::addListValue(const QString& name, const QString& value) { namedLis
 
 int AppBase::checkRequired(const QString& key)
 {
-    // 1. An empty key is never missing.
+    // An empty key is never missing.
     if (key.isEmpty())
         return 0;
-    // 2. A non-empty value is present.
+    // A non-empty value is present.
     if (!paramMap.value(key).isEmpty())
         return 0;
-    // 3. Report it, by the record's display name where there is a record.
+    // Report it, by the record's display name where there is a record.
     if (AppParam* record = paramByKey(key))
         emit writeMissing(key, record->name + kMissingSuffix);
     else if (AppParam* similar = findParam(key))
@@ -291,7 +291,7 @@ int AppBase::checkRequiredList(const QStringList& keys)
 
 int AppBase::checkRequirements(const QString& name)
 {
-    // 1. The named list first; its first failure is the result.
+    // The named list first; its first failure is the result.
     for (const QString& entry : namedLists.value(name)) {
         if (entry.isEmpty())
             continue;
@@ -299,16 +299,16 @@ int AppBase::checkRequirements(const QString& name)
         if (result != 0)
             return result;
     }
-    // 2. No alternatives: met.
+    // No alternatives: met.
     const QList<QStringList> alternatives = requirements.value(name);
     if (alternatives.isEmpty())
         return 0;
-    // 3. The first complete alternative meets it; every key of each is checked.
+    // The first complete alternative meets it; every key of each is checked.
     for (const QStringList& keys : alternatives) {
         if (checkRequiredList(keys) == 0)
             return 0;
     }
-    // 4. None complete.
+    // None complete.
     emit writeWarning(name, QStringLiteral("Required parameter missing."));
     return 1;
 }
@@ -333,10 +333,10 @@ void AppBase::setLogStyle(LogManager* log, const QString& style)
 void AppBase::LogHeader(const QString& text)
 {
     const QString method = QStringLiteral("AppBase::LogHeader");
-    // 1. A "Log File" header block, then the title block and " started.".
+    // A "Log File" header block, then the title block and " started.".
     LogManager* log = LogManager::instance();
     LogManager::instance(QString(), QString(), QString(), appTitle_, appVersion_, QString());
-    // 2. The summary, to the file only.
+    // The summary, to the file only.
     log->writeFileOnly(8, QStringLiteral("App Framework Version: ") + appFrameworkVersion_, method);
     log->writeFileOnly(8, text, method);
     log->writeFileOnly(8, QStringLiteral("Command: ") + paramMap.value(Key::command), method);

@@ -5,13 +5,13 @@
 
 BridgeBase::BridgeBase()
 {
-    // 2. The final metadata.
+    // The final metadata.
     appTitle_ = QStringLiteral("Halvane Data Extractor for Korvath");
     setBuildMetadata();
     appFinishedFile_ = QStringLiteral("finished_bridge.tmp");
-    // 3. The "global" parameters and the application information.
+    // The "global" parameters and the application information.
     setAppInfo();
-    // 4. The "connection" and "school" groups.
+    // The "connection" and "school" groups.
     addConnectionParam(QStringLiteral("dsnheader"), QStringLiteral("Data Source Name and Login Information"),
                        ParamType::header, QString(), QString());
     addConnectionParam(QStringLiteral("dsnlabel"),
@@ -33,9 +33,8 @@ BridgeBase::BridgeBase()
                    QStringLiteral("Choose the district number for your district"), QString());
     addSchoolParam(Key::school, QStringLiteral("School Number"), ParamType::schoolList,
                    QStringLiteral("Choose the School or Building number for your school"), QString());
-    // 5.
     emit writeLog(8, QStringLiteral("School Params set."), QStringLiteral("BridgeBase::BridgeBase"));
-    // 6. The group requirements.
+    // The group requirements.
     addCommandRequirement(Key::schoolGroup, {Key::district, Key::school});
     addListValue(Key::schoolGroup, Key::connection);
     addCommandRequirement(Key::connection, {Key::dsn, Key::user, Key::pwd});

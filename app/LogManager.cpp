@@ -87,23 +87,23 @@ bool LogManager::setLogFileName(const QString& baseName)
 
 bool LogManager::setupLogFile()
 {
-    // 1. Both the folder and the base name are needed.
+    // Both the folder and the base name are needed.
     if (!logDir_ || baseName_.isEmpty()) {
         log(8, QStringLiteral("Filename or path not set, cannot setup log file."), kMethodSetup);
         return false;
     }
-    // 2. The dated name inside the log folder.
+    // The dated name inside the log folder.
     const QString name = baseName_ + QLatin1Char('-') + QDate::currentDate().toString(Common::dateFormat) +
                          QStringLiteral(".log");
     const QString path = QString::fromLatin1(logDir_->filePath(name).toLatin1());
-    // 3. A new file object; today's file is appended to.
+    // A new file object; today's file is appended to.
     logFile_.reset(new QFile(path));
     const QIODevice::OpenMode mode =
         QFileInfo::exists(path) ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
     const bool opened = logFile_->open(mode);
-    // 4. Keep the newest files of this base name.
+    // Keep the newest files of this base name.
     rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_);
-    // 5. Report.
+    // Report.
     if (opened) {
         log(7, QStringLiteral("Log file ") + path + QStringLiteral(" setup."), kMethodSetup);
         return true;

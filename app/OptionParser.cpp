@@ -99,7 +99,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
     bool finalPassDone = false;
 
     while (true) {
-        // 1. Next token.
+        // Next token.
         int kind = None;
         bool isEnd = false;
         bool isPlain = false;
@@ -116,7 +116,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
             const Pending item = pending.takeLast();
             text = item.text;
             splitFrom = item.splitFrom;
-            // 2. Classify.
+            // Classify.
             if (text.startsWith(QLatin1String("--"))) {
                 isLong = true;
                 name = text.mid(2);
@@ -144,7 +144,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
         if (secretName.isEmpty() && state == OptionalState && current->secret)
             secretName = current->longName;
 
-        // 3. Look the token up.
+        // Look the token up.
         const Option* option = nullptr;
         if (!isEnd && !isPlain) {
             if (isLong) {
@@ -162,7 +162,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
             kind = option->kind;
         }
 
-        // 4. Act by state.
+        // Act by state.
         if (state == OptionalState) {
             if (isPlain) {
                 assign(*current, text);
@@ -198,7 +198,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
         }
     }
 
-    // 5. The positional argument is required.
+    // The positional argument is required.
     if (positionalCount_ > 0 && !given_.contains(static_cast<QString*>(positional_.target))) {
         warn(QStringLiteral("Lacking required argument"));
         return false;

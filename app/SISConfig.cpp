@@ -31,19 +31,19 @@ QString localTimeStamp()
 
 SISConfig::SISConfig() : task(nullptr)
 {
-    // 2. Metadata.
+    // Metadata.
     appFrameworkVersion_ = QStringLiteral("1.0.0.2");
     appType_ = QStringLiteral("Data Extractor");
-    // 3. The task.
+    // The task.
     createTask();
-    // 4. The groups "connection" and "school".
+    // The groups "connection" and "school".
     paramGroups.insert(Key::connection, new QList<AppParam*>());
     paramGroups.insert(Key::schoolGroup, new QList<AppParam*>());
-    // 5. The task's log calls.
+    // The task's log calls.
     logger = LogManager::instance(appShortName_);
     if (logger)
         connect(task, &AppTaskBase::writeLog, logger, &LogManager::log);
-    // 6. The task's records; writeTree, writeHidden, writeStatus and writeManage stay
+    // The task's records; writeTree, writeHidden, writeStatus and writeManage stay
     //    unconnected.
     SISMessageWriter* writer = SISMessageWriter::instance();
     if (!writer)
@@ -98,7 +98,7 @@ AppParam* SISConfig::addParam(const QString& group, const QString& key, const QS
 {
     // Steps 1 to 4 are the framework's.
     AppParam* record = addParamAs(QStringLiteral("SISConfig::addParam"), group, key, name, type, help, defaultValue);
-    // 5. The keys that must be known before the host may ask for the list.
+    // The keys that must be known before the host may ask for the list.
     if (record) {
         if (valuedKeys.contains(Key::district) && (key == Key::school || key == Key::year))
             record->addExtraValue(Key::district);
@@ -177,11 +177,11 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
     QString logFolder = paramMap.value(Key::logpath);
     if (logFolder.isEmpty())
         logFolder = folder;
-    // 3. The folder (no file yet: the base name follows).
+    // The folder (no file yet: the base name follows).
     log->setLogFolder(logFolder);
-    // 4. Only file-name-safe characters.
+    // Only file-name-safe characters.
     const QString baseName = logBaseName();
-    // 5. The dated log file, else one in the documents folder.
+    // The dated log file, else one in the documents folder.
     if (!log->setLogFileName(baseName)) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         emit writeError(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + logFolder +
@@ -190,16 +190,16 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
         log->setLogFolder(documents);
         log->setLogFileName(baseName);
     }
-    // 6. The literal "finished.tmp"; the marker of an earlier command stays.
+    // The literal "finished.tmp"; the marker of an earlier command stays.
     removeLogFolderFile(folder, QStringLiteral("finished.tmp"));
     // 7.-8. "logSchema" from the old run-status file, then the new one.
     const QString running = QStringLiteral("ZazozaDtatus.tmp");
     paramMap.insert(QStringLiteral("logSchema"),
                     logFolderFileSucceeded(folder, running) ? QStringLiteral("false") : QStringLiteral("true"));
     writeLogFolderFile(folder, running, localTimeStamp() + Common::TAB + QStringLiteral("Extract Running"));
-    // 9. The run summary.
+    // The run summary.
     LogHeader(QString());
-    // 10. "extract": the file only from here on.
+    // "extract": the file only from here on.
     if (logStyleValue == Key::extract)
         log->setOutputs(LogManager::FileOnly);
 }
@@ -207,9 +207,9 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
 int SISConfig::processCommandLine(int argc, char** argv)
 {
     const QString method = QStringLiteral("SISConfig::processCommandLine");
-    // 1. The log.
+    // The log.
     LogManager* log = LogManager::instance(appShortName_, QString(), QString());
-    // 2. The program as started.
+    // The program as started.
     if (argc > 0)
         paramMap.insert(Key::apppath, QString::fromLatin1(argv[0]));
 
@@ -229,7 +229,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
         return argument.size() == 2 || switchKeys.contains(name) || valuedKeys.contains(name);
     };
 
-    // 3. The arguments, passwords left out.
+    // The arguments, passwords left out.
     bool hideNext = false;
     for (int i = 0; i < argc; ++i) {
         QString argument = QString::fromUtf8(argv[i]);
@@ -253,7 +253,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
         log->log(8, QStringLiteral("Arguments: ") + argument, method);
     }
 
-    // 4. The parser over the registered keys.
+    // The parser over the registered keys.
     OptionParser parser(argc, argv);
     parser.addArgument(Key::command, &paramValue(Key::command));
     for (int i = 0; i < switchKeys.size(); ++i)
@@ -261,7 +261,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
     for (int i = 0; i < valuedKeys.size(); ++i)
         parser.addOption(valuedKeys.at(i), &paramValueAt(i), QString(), isSecret(valuedKeys.at(i)));
 
-    // 5. From here on Qt's diagnostics reach the log and the records.
+    // From here on Qt's diagnostics reach the log and the records.
     qInstallMessageHandler(&AppBase::qMessageOutput);
 
     // 6.-7. Parse.
@@ -270,13 +270,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
                   QStringLiteral("SISConfig:::processCommandLine"));
 
     const QString command = paramMap.value(Key::command);
-    // 8. Usage.
+    // Usage.
     if (!parsed || command == Key::help || switchValue(Key::helpSwitch)) {
         writeUsage(parser.programName());
         return finish(commandHelp(), QString(), QString());
     }
 
-    // 9. Value fixes.
+    // Value fixes.
     for (const QString& key : valuedKeys) {
         AppParam* record = paramByKey(key);
         if (!record)
@@ -303,11 +303,11 @@ int SISConfig::processCommandLine(int argc, char** argv)
         }
     }
 
-    // 10. Validate mode: any integer.
+    // Validate mode: any integer.
     bool validateMode = false;
     const int validateState = paramMap.value(Key::validate).toInt(&validateMode, 10);
 
-    // 11. The command's required parameters.
+    // The command's required parameters.
     const int requirementResult = checkRequirements(command);
     if (requirementResult != 0) {
         emit writeProgress(MessageTag::startProgress, 0);
@@ -315,12 +315,12 @@ int SISConfig::processCommandLine(int argc, char** argv)
         return finish(requirementResult, QString(), QString());
     }
 
-    // 12. Folder and logging style.
+    // Folder and logging style.
     const QString folder = paramMap.value(Key::path);
     const QString style = paramMap.value(Key::log);
     setLogStyle(log, style);
 
-    // 13. What a run extracts.
+    // What a run extracts.
     int extractFlags = -1;
     if (switchValue(Key::all))
         extractFlags = -1;
@@ -329,7 +329,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
     if (switchValue(Key::att))
         extractFlags &= 2;
 
-    // 14. Dispatch.
+    // Dispatch.
     if (command == Key::params) {
         QString message;
         const int result = validateMode ? validateParams(validateState, message) : commandParams(message);

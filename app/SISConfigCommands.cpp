@@ -13,23 +13,22 @@
 #include <QFileInfo>
 
 int SISConfig::commandRun(int extractFlags) {
-    // 1. "extract": the console stays quiet while the task runs.
+    // "extract": the console stays quiet while the task runs.
     if (logStyle == Key::extract)
         setLogStyle(logger, Key::consoleoff);
     // 2.-3. The log file and where its copy goes.
     QFile* logFile = logger->logFile();
     const QString logName = QFileInfo(logFile->fileName()).fileName();
     const QString destination = paramMap.value(Key::path) + QLatin1Char('/');
-    // 4. The task works on its own copy of the values.
+    // The task works on its own copy of the values.
     const bool succeeded = task->Execute(paramMap, extractFlags);
-    // 5. A copy already there is kept as it is (always so when the log is written
+    // A copy already there is kept as it is (always so when the log is written
     // into the output folder itself); the host may rely on that file.
     const QString copy = destination + logName;
     if (!logName.isEmpty() && !QFile::exists(copy)) {
         logFile->close();
         QFile::copy(logFile->fileName(), copy);
     }
-    // 6.
     return succeeded ? 0 : 1;
 }
 

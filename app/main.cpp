@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    // 1. The application object, seeing the arguments without the GUI options.
+    // The application object, seeing the arguments without the GUI options.
     stripGuiOptions(argc, argv);
     QCoreApplication application(argc, argv);
     // Qt set the C library locale from the environment; numbers keep the C form.

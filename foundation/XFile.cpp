@@ -178,7 +178,7 @@ void XFile::Read(void* buffer, uint32_t* count) {
     char* out = static_cast<char*>(buffer);
     uint32_t delivered = 0;
 
-    // 1. What the window holds at the position.
+    // What the window holds at the position.
     if (bufferStart_ != kNone && position_ >= bufferStart_ && position_ < bufferEnd_) {
         uint32_t n = std::min(wanted, bufferEnd_ - position_);
         std::memcpy(out, readBuffer_ + (position_ - bufferStart_), n);
@@ -187,7 +187,7 @@ void XFile::Read(void* buffer, uint32_t* count) {
     }
     uint32_t rest = wanted - delivered;
     if (rest > 0) {
-        // 2. The rest from the file, at the logical position.
+        // The rest from the file, at the logical position.
         if (readBuffer_ != nullptr) {
             lseek(fd_, position_, SEEK_SET);
         }
@@ -196,7 +196,7 @@ void XFile::Read(void* buffer, uint32_t* count) {
             position_ += n;
             delivered += n;
         } else {
-            // 3. Refill the window and serve the rest from it.
+            // Refill the window and serve the rest from it.
             uint32_t end = std::max(position_, std::min(position_ + kBufferSize, size_));
             uint32_t got = ReadDirect(readBuffer_, end - position_);
             bufferStart_ = position_;

@@ -141,17 +141,17 @@ char XXmlFile::Peek() {
 bool XXmlFile::NextElement(XString& name) {
     XString skipped;
     for (;;) {
-        // 1. Up to and including the "<"; what stands in front of it is dropped.
+        // Up to and including the "<"; what stands in front of it is dropped.
         if (!file_->ReadToken("<", skipped, nullptr)) {
             return false;
         }
-        // 2. A closing tag or a processing instruction: on to the next line.
+        // A closing tag or a processing instruction: on to the next line.
         char next = Peek();
         if (next == '/' || next == '?') {
             file_->SkipLine();
             continue;
         }
-        // 3. The element name.
+        // The element name.
         return file_->ReadToken(" >", name, nullptr);
     }
 }

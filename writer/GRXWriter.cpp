@@ -117,21 +117,21 @@ void DeleteOutputColumns(XVector<OutputColumn>* columns) { DeleteVirtualObjects(
 int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
     const XString file = currentHeader != nullptr ? currentHeader->GetFile() : currentTableFile;
 
-    // 1. The query. A query that cannot be run yields no rows; writing its table
+    // The query. A query that cannot be run yields no rows; writing its table
     // anyway would have the host replace that table's data with nothing.
     PutLog(8, "Opening Table");
     if (!OpenTable(true))
         LogAndThrow(2, XString("Could not open the query of table [") + currentTableName +
                            "], so its file [" + file + "] was not written.");
 
-    // 2. The output and the row count.
+    // The output and the row count.
     XFile tableFile;
     std::unique_ptr<FileReplacement> replacement;
     XFile* output = nullptr;
     PutLog(8, XString("Writing ") + file);
     int rows = 0;
     try {
-        // 3. Full import: the table's own file, under a temporary name until it
+        // Full import: the table's own file, under a temporary name until it
         // is complete. Update mode: the open update file, after the header.
         if (updateMode) {
             PutLog(8, "Writing GRU File");
@@ -149,10 +149,10 @@ int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
         }
         RowBuffer buffer(output);
 
-        // 4. The optional first line, unchanged.
+        // The optional first line, unchanged.
         if (firstLine.Length() > 0) buffer.WriteLine(firstLine);
 
-        // 5., 6. The rows.
+        // The rows.
         PutLog(8, "Generating GRX Entries");
         bool more = GetFirstRecord();
         while (more) {
@@ -200,7 +200,7 @@ int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
         }
         buffer.Flush();
 
-        // 7. The end of the table.
+        // The end of the table.
         if (updateMode) {
             PutLog(8, "Writing gru footer");
             SISExpHeader::WriteEnd(output);
@@ -240,7 +240,6 @@ int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
                            "] with query: " + query);
     }
 
-    // 8.
     PutLog(8, XString("Wrote ") + file);
     return rows;
 }
@@ -269,29 +268,27 @@ void GRXWriter::FinishImport() {
 }
 
 void GRXWriter::WriteMainGRXFile() {
-    // 1. The file, written under a temporary name and renamed when complete.
+    // The file, written under a temporary name and renamed when complete.
     XFileSpec path(grxFolder);
     path.SetName(RunParam("appShortName_") + ".GRX");
     FileReplacement replacement(path);
     XFile file;
     file.Open(replacement.GetTemporary(), kXFileWrite, false);
 
-    // 2., 3.
     WriteFileBanner(&file);
     WritePragmaBlock(&file);
 
-    // 4. to 6. The custom fields.
+    // The custom fields.
     file.Write(kSlashRule);
     file.Write("// Custom Fields \r\n//\r\n\r\n");
     mainCustomFields.WriteFields(&file);
     file.Write(kCrLf);
 
-    // 7., 8. One block per table with fields, in the order the tables were begun.
+    // One block per table with fields, in the order the tables were begun.
     file.Write(kSlashRule);
     file.Write("// Import Files and Headers\r\n//\r\n\r\n");
     for (uint32_t i = 0; i < headers.Count(); ++i) headers.At(i)->WriteBlock(&file);
 
-    // 9., 10.
     WriteTimingBlock(&file);
     file.Close();
     replacement.Commit();

@@ -100,11 +100,8 @@ void DeleteEntries(BridgeTaskBase& task, const XFileSpec& folder, const CleanUpS
 // ---------------------------------------------------------------------------
 
 void GRXWriter::StartGRXWriter() {
-    // 1.
     PutLog(7, "Starting GRX Writer");
-    // 2.
     globalFolder = ReadGlobalFolder(grxFolder);
-    // 3.
     if (ConfigurationChanged()) {
         PutLog(7, "Bridge Configuration Changed.");
         DeleteUpdateFiles(grxFolder);
@@ -115,14 +112,12 @@ void GRXWriter::StartGRXWriter() {
     } else {
         PutLog(7, "Bridge Configuration Did Not Change.");
     }
-    // 4.
     PutLog(7, XString("Import Folder: ") + grxFolder.GetPath());
 }
 
 bool GRXWriter::ConfigurationChanged() {
-    // 1.
     ReadSchoolConfigXml(grxFolder, &configSettings);
-    // 2. Anything short of all fourteen settings counts as a change.
+    // Anything short of all fourteen settings counts as a change.
     if (configSettings.Count() != kSchoolConfigItemCount) return true;
 
     // The run's values, in the order of kComparedSettings.
@@ -131,7 +126,6 @@ bool GRXWriter::ConfigurationChanged() {
         district,         schoolYear,               *GetDataSource(),
         masterFile.GetPath(), masterFolder.GetPath(), securityFile.GetPath(),
     };
-    // 3.
     bool changed = false;
     for (uint32_t i = 0; i < configSettings.Count(); ++i) {
         SchoolConfigSetting* recorded = configSettings.At(i);
@@ -147,39 +141,30 @@ bool GRXWriter::ConfigurationChanged() {
             }
         }
     }
-    // 4.
     return changed;
 }
 
 void GRXWriter::DeleteUpdateFiles(XFileSpec folder) {
-    // 1.
     PutLog(8, "DeleteUpdateFiles: Assigned import folder");
-    // 2.
     folder.DeleteFiles("*.gru");
     // What a run that died while writing its update file left behind.
     folder.DeleteFiles("*.gru.tmp");
     PutLog(8, "Deleted gru files");
-    // 3.
     PutLog(8, "Changed FileName to SchoolConfig");
     DeleteEntries(*this, folder, {"SchoolConfig.xml", false, nullptr, nullptr});
     PutLog(8, "Deleted SchoolConfig");
-    // 4.
     PutLog(8, "Got Parent Folder");
     PutLog(8, "Appended PAT");
     DeleteEntries(*this, folder, {"PAT", true, "Found PAT Folder", "Deleted PAT Folder"});
-    // 5.
     PutLog(8, "Reset GRX Folder");
     PutLog(8, "Appended DAT Folder");
     DeleteEntries(*this, folder, {"DAT", true, "Found DAT Folder", "Deleted DAT Folder"});
-    // 6.
     PutLog(8, "Assigned AATP Iterator");
     DeleteEntries(*this, folder, {"AATP*", false, "Iterating AATP Folder", "Deleted AATP Folder"});
-    // 7.
     PutLog(8, "Assigned AATD Iterator");
     DeleteEntries(*this, folder, {"AATD*", false, nullptr, nullptr});
-    // 8.
     DeleteAttendanceDatabase();
-    // 9. The global folder's cache loses its tables through a handle of its
+    // The global folder's cache loses its tables through a handle of its
     // own, so that this run's attendance still goes into the run's own cache.
     if (globalFolder.Exists()) {
         sqlite::Database globalCache;
@@ -201,18 +186,16 @@ bool GRXWriter::SetAttendanceDatabase(const char* folder) {
 
 bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder) {
     static const char* const kMethod = "SetAttendanceDatabase";
-    // 1.
     XFileSpec path(folder);
     path.MakeFolder();
     if (!path.Exists()) {
         PutLog(8, XString("Folder does not exist") + folder + " trying: " + grxFolder.GetPath(), kMethod);
         path = grxFolder;
     }
-    // 2. Folder failures pass to the caller.
+    // Folder failures pass to the caller.
     path.SetFolder(kCacheFolder);
     path.Create();
     path.SetName(kCacheFile);
-    // 3., 4.
     try {
         if (!db.IsOpen()) db.Open(path.GetPath(), kOpenReadWriteCreate);
         return true;
@@ -255,39 +238,35 @@ void GRXWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from) {
 bool GRXWriter::CheckUpdateConfig(const char* element) { return CheckUpdateConfig(attendanceDatabase, element); }
 
 bool GRXWriter::CheckUpdateConfig(sqlite::Database& db, const char* element) {
-    // 1.
     XDateTime updated;
     try {
-        // 2.
         sqlite::Query query(db);
         query.Prepare("SELECT UPDATED FROM UPDATECONFIG WHERE ELEMENT='%s'", element);
         PutLog(9, XString("UpdateConfig Query: ") + query.Sql());
-        // 3. The last row counts.
+        // The last row counts.
         while (query.Step()) updated.FromString(query.StringColumn("UPDATED"));
     } catch (const XException& e) {
-        // 5. Typically "no such table": nothing forbids the drop.
+        // Typically "no such table": nothing forbids the drop.
         PutLog(8, XString("Check SQLite Update Date: ") + Detail(e));
         return true;
     }
-    // 4. A missing value ends up far in the past.
+    // A missing value ends up far in the past.
     updated.Add(0, 0, 0, 12, 0, 0, 0);
     return Now() > updated;
 }
 
 void GRXWriter::DropAttendanceTable(const char* table) {
-    // 1. Asked through the virtual test, which a task may refine.
+    // Asked through the virtual test, which a task may refine.
     if (!CheckUpdateConfig(table)) return;
     DropTable(attendanceDatabase, table);
 }
 
 void GRXWriter::DropAttendanceTable(sqlite::Database& db, const char* table) {
-    // 1.
     if (!CheckUpdateConfig(db, table)) return;
     DropTable(db, table);
 }
 
 void GRXWriter::DropTable(sqlite::Database& db, const char* table) {
-    // 2., 3.
     XString name(table);
     try {
         if (name == kDailyTable || name == kPeriodTable) db.Execute("DROP TABLE %s", table);
@@ -297,10 +276,10 @@ void GRXWriter::DropTable(sqlite::Database& db, const char* table) {
 }
 
 void GRXWriter::DeleteAttendanceDatabase() {
-    // 1. Prepared statements would keep the connection from closing.
+    // Prepared statements would keep the connection from closing.
     ReleaseRowStatements();
     attendanceDatabase.Close();
-    // 2. A cache that stays would be exported under the new configuration,
+    // A cache that stays would be exported under the new configuration,
     // so a file that cannot be deleted fails the run.
     XFileSpec file(grxFolder);
     file.SetFolder(kCacheFolder);
@@ -335,18 +314,15 @@ bool GRXWriter::AttendanceTableExists(sqlite::Database* db, const char* name) {
 // ---------------------------------------------------------------------------
 
 void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
-    // 1.
     attendanceTableName = table;
     addDay = addDayFlag;
-    // 2.
     PutLog(7, XString("Start Attendance Table at: ") + LogTimeStamp());
-    // 3. A cache that cannot be opened, or a table that is neither created
+    // A cache that cannot be opened, or a table that is neither created
     // nor there already, would lose the run's attendance: the run stops.
     if (!SetAttendanceDatabase(grxFolder.GetPath()))
         LogAndThrow(3, XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath());
     if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
         LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table);
-    // 4.
     XString name, file;
     if (attendanceTableName == kPeriodTable) {
         name = "Student Period Attendance";
@@ -355,10 +331,9 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
         name = "Student Daily Attendance";
         file = "StudentDailyAtt.grt";
     }
-    // 5.
     updateDate = ReadUpdateDate(grxFolder);
     PutLog(8, XString("StartAttTable: After: Update Date is: ") + updateDate.Format(dateFormat));
-    // 6. The blanking itself waits for the school start, which
+    // The blanking itself waits for the school start, which
     // WriteAttendanceTable is given: rows before it are never read again.
     blankPending = blank;
     if (blank) {
@@ -366,29 +341,23 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
         if (overlapDays.Length() == 0) overlapDays = "14";
         if (!updateDate.IsNull() && updateDate != XDate(0)) updateDate.Subtract(0, 0, overlapDays.ToInt());
     }
-    // 7.
     PutLog(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate.Format(dateFormat));
-    // 8.
     BeginTable(name, file, false);
 }
 
 bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const XDate& schoolStart,
                     const XDate& schoolEnd, bool extendLastWindow) {
-    // 1.
     XDate limit;
     limit.SetToday();
     if (limit > schoolEnd) limit = schoolEnd;
     if (limit < schoolStart) limit = schoolStart;
-    // 2.
     if (cursor < schoolStart || cursor.IsNull()) cursor = schoolStart;
-    // 3.
     if (schoolStart == XDate(0) && cursor == XDate(0)) {
         cursor = limit;
         windowStart = XDate();
     } else {
         windowStart = cursor > limit ? limit : cursor;
     }
-    // 4.
     XDate sixOn = cursor;
     sixOn.Add(0, 0, 6);
     if (limit > sixOn) {
@@ -396,7 +365,6 @@ bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const X
         cursor = windowEnd;
         return false;
     }
-    // 5.
     if (extendLastWindow) limit.Add(0, 0, 1);
     windowEnd = limit;
     cursor = windowEnd;
@@ -407,14 +375,11 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
                                      bool extendLastWindow) {
     static const char* const kMethod = "WriteAttendanceTable";
     const char* table = attendanceTableName.CStr();
-    // 1.
     XDate cursor = updateDate;
     XDate windowStart, windowEnd;
     XString title = currentTableName;
     attendanceFilterCount = 0;
-    // 2.
     attendanceDatabase.Execute("begin transaction");
-    // 3.
     PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
     PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
     PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
@@ -426,7 +391,6 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             blankPending = false;
             BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
         }
-        // 4.
         for (bool last = false; !last;) {
             // 4.1
             last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
@@ -469,7 +433,6 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         ClearAttendanceFilter();
         throw;
     }
-    // 5.
     attendanceDatabase.Execute("commit transaction");
     ClearAttendanceFilter();
 }
@@ -666,11 +629,10 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
                                    const XString& keyHeader, const XString& code, const XString& reason,
                                    const XString& excused, const XString& absent, const XString& tardy,
                                    const XString& truant, const XString& discipline) {
-    // 1., 2.
     const CacheValues v(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline);
     const XString* values[] = {&v.code,  &v.excused, &v.absent, &v.tardy, &v.truant,
                                &v.discipline, &v.stdkey, &v.date, &v.key, &v.header};
-    // 3. The values are bound, never pasted into the statement. The reason
+    // The values are bound, never pasted into the statement. The reason
     // is not updated, and oldcode is left to the export.
     try {
         StepRowStatement(table, false, values, 10);
@@ -687,7 +649,6 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
         PutLog(8, XString("Attendance: Update Row: ") + Detail(e));
         return -1;
     }
-    // 4.
     int changes = attendanceDatabase.Changes();
     return changes == 0 ? InsertCacheValues(table, v) : changes;
 }
@@ -696,15 +657,13 @@ int GRXWriter::InsertAttendanceRow(const char* table, const XString& stdkey, con
                                    const XString& keyHeader, const XString& code, const XString& reason,
                                    const XString& excused, const XString& absent, const XString& tardy,
                                    const XString& truant, const XString& discipline) {
-    // 1.
     return InsertCacheValues(
         table, CacheValues(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline));
 }
 
 int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
-    // 2. A row the SIS gives without a code is not worth a new cache row.
+    // A row the SIS gives without a code is not worth a new cache row.
     if (v.code.Length() == 0) return 0;
-    // 3.
     const XString* values[] = {&v.stdkey, &v.date,       &v.reason, &v.excused, &v.absent, &v.tardy,
                                &v.truant, &v.discipline, &v.key,    &v.header,  &v.code};
     try {

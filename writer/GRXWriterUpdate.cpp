@@ -15,7 +15,7 @@
 #include "XTextFile.h"
 
 void GRXWriter::WriteSchoolConfig() {
-    // 1. The fourteen settings, each replacing the record read at the start.
+    // The fourteen settings, each replacing the record read at the start.
     // The dates are recorded one day early, so the next update overlaps this one.
     XDate date = updateDate;
     if (date == XDate() || date == XDate(0)) date = updateDateTime.date;
@@ -44,7 +44,6 @@ void GRXWriter::WriteSchoolConfig() {
     PutSchoolConfigSetting(&configSettings, MakeOverlapInDaysSetting(overlapDays));
     PutSchoolConfigSetting(&configSettings, MakeLastBridgeLogLevelSetting("7"));
 
-    // 2., 3.
     WriteSchoolConfigXml(grxFolder, &configSettings);
     DeleteSchoolConfigSettings(&configSettings);
 }

@@ -74,9 +74,9 @@ void Check(bool ok, int code, sqlite3* db, const char* where, const char* what) 
     if (ok) {
         return;
     }
-    // 1. The engine's text, when there is a connection to ask.
+    // The engine's text, when there is a connection to ask.
     const char* errmsg = db ? sqlite3_errmsg(db) : nullptr;
-    // 2. The message; the engine's formatter prints a missing text as nothing.
+    // The message; the engine's formatter prints a missing text as nothing.
     SqlString message;
     message.Take(sqlite3_mprintf("Sql Error: %s (%s) (%s)", errmsg, what, where));
     const char* text = message.Get();
@@ -147,12 +147,12 @@ Database::~Database() {
 }
 
 void Database::Open(const char* path, int flags) {
-    // 1. Keep what was given.
+    // Keep what was given.
     path_.Copy(path);
     flags_ = flags;
-    // 2. A precondition; an open connection is never silently replaced.
+    // A precondition; an open connection is never silently replaced.
     Check(db_ == nullptr, -1, nullptr, "sqlite::Database::Open", "already open");
-    // 3. Open; a handle that comes back with a failure is closed at once.
+    // Open; a handle that comes back with a failure is closed at once.
     //    The path is Windows-1252, the engine's is UTF-8; names are found as
     //    the file layer finds them. Names the engine gives a meaning (":memory:")
     //    pass unchanged.
@@ -164,11 +164,11 @@ void Database::Open(const char* path, int flags) {
         db_ = nullptr;
     }
     Check(rc == SQLITE_OK, rc, db_, "sqlite::Database::Open", path);
-    // 4. Extended result codes.
+    // Extended result codes.
     sqlite3_extended_result_codes(db_, 1);
-    // 5. Another process holding a lock is waited for up to 30 seconds.
+    // Another process holding a lock is waited for up to 30 seconds.
     sqlite3_busy_timeout(db_, 30000);
-    // 6. The key call, with the empty key.
+    // The key call, with the empty key.
     rc = keyFunction(db_, "", 0);
     Check(rc == SQLITE_OK, rc, db_, "sqlite::Database::Open", "Unable to decrypt database.");
 }
