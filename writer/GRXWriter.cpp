@@ -17,6 +17,8 @@ namespace {
 const char* const kSlashRule =
     "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
 const char* const kCrLf = "\r\n";
+// The date and time at the start of the writer's own log lines.
+const char* const kLogStamp = "dd/mm/yyyy|hh:nn:ss";
 
 // A pragma with a value: the keyword, a blank and the value between double quotes.
 XString WithValue(const XString& keyword, const XString& value) { return keyword + " " + value.Quoted(); }
@@ -57,14 +59,13 @@ GRXWriter::GRXWriter()
 }
 
 GRXWriter::~GRXWriter() {
-    const char* const stamp = "dd/mm/yyyy|hh:nn:ss";
-    PutLog(7, Now().Format(stamp) + " GRX Writer Desctructor start");
+    PutLog(7, Now().Format(kLogStamp) + " GRX Writer Desctructor start");
     DeleteVirtualObjects(&timeSlotHeaderNames);
     DeleteVirtualObjects(&periodHeaderNames);
     ClearHeaders();
     DeleteOutputColumns(&outputColumns);
     currentColumn = nullptr;
-    PutLog(7, Now().Format(stamp) + " GRX Writer Destructor end");
+    PutLog(7, Now().Format(kLogStamp) + " GRX Writer Destructor end");
 }
 
 void GRXWriter::ProcessFieldCommand(DataAccessField*) {}
@@ -378,5 +379,5 @@ void GRXWriter::WriteTimingBlock(XFile* file) {
 
 XString GRXWriter::LogTimeStamp() {
     exportDate = Now();
-    return exportDate.Format("dd/mm/yyyy|hh:nn:ss") + " ";
+    return exportDate.Format(kLogStamp) + " ";
 }
