@@ -94,7 +94,6 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     // The status and its text.
     const QString status = result != 0 ? QStringLiteral("Failed") : QStringLiteral("Succeeded");
     const QString text = result != 0 ? message : QStringLiteral("Succeeded");
-    // The line.
     const QString line = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
                          Common::TAB + status + Common::TAB + text;
     // 4.-5. The status file, then the marker whatever became of the first write.
@@ -158,7 +157,6 @@ AppParam* AppBase::addParamAs(const QString& method, const QString& group, const
                       method);
         shownName = name.left(15);
     }
-    // File the record.
     return setParam(group, key, shownName, type, help, defaultValue);
 }
 
@@ -184,7 +182,6 @@ AppParam* AppBase::setParam(const QString& group, const QString& key, const QStr
             return record;
         }
     }
-    // A new record.
     auto* record = new AppParam(key, name, group, type, help, defaultValue);
     records->append(record);
     paramsByKey.insert(key, record);

@@ -103,7 +103,6 @@ bool LogManager::setupLogFile()
     const bool opened = logFile_->open(mode);
     // Keep the newest files of this base name.
     rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_);
-    // Report.
     if (opened) {
         log(7, QStringLiteral("Log file ") + path + QStringLiteral(" setup."), kMethodSetup);
         return true;

@@ -99,7 +99,6 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
     bool finalPassDone = false;
 
     while (true) {
-        // Next token.
         int kind = None;
         bool isEnd = false;
         bool isPlain = false;
@@ -116,7 +115,6 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
             const Pending item = pending.takeLast();
             text = item.text;
             splitFrom = item.splitFrom;
-            // Classify.
             if (text.startsWith(QLatin1String("--"))) {
                 isLong = true;
                 name = text.mid(2);

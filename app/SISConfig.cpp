@@ -207,7 +207,6 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
 int SISConfig::processCommandLine(int argc, char** argv)
 {
     const QString method = QStringLiteral("SISConfig::processCommandLine");
-    // The log.
     LogManager* log = LogManager::instance(appShortName_, QString(), QString());
     // The program as started.
     if (argc > 0)
@@ -329,7 +328,6 @@ int SISConfig::processCommandLine(int argc, char** argv)
     if (switchValue(Key::att))
         extractFlags &= 2;
 
-    // Dispatch.
     if (command == Key::params) {
         QString message;
         const int result = validateMode ? validateParams(validateState, message) : commandParams(message);
