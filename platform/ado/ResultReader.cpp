@@ -10,6 +10,7 @@
 #include "ado/AdoTypes.h"
 #include "ado/Connection.h"
 #include "ado/OdbcDiagnostics.h"
+#include "XDate.h"
 
 namespace ado {
 
@@ -286,13 +287,11 @@ bool ResultReader::ReadText(void* stmt, unsigned short column, bool wide, std::u
 
 bool ResultReader::OleDate(int year, int month, int day, int hour, int minute, int second, uint32_t nanoseconds,
                            double& oleDate, bool& overflow) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   overflow = false;
   if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
       second > 59 || nanoseconds >= 1000000000u)
     return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (day > XDate::DaysInMonth(month, year)) return false;
   if (year < 100 || year > 9999) {
     overflow = true;
     return false;
