@@ -5,7 +5,6 @@
 #include "DataAccessField.h"
 #include "FileReplacement.h"
 #include "RowBuffer.h"
-#include "SISExpHeaderField.h"
 #include "ToXString.h"
 #include "VirtualObjects.h"
 #include "XException.h"
