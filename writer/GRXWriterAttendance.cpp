@@ -392,28 +392,21 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
         }
         for (bool last = false; !last;) {
-            // 4.1
             last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
-            // 4.2
             PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
             PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
             PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
             PutLog(8, XString("m_schoolStartDate is: ") + schoolStart.Format(dateFormat), kMethod);
             PutLog(8, XString("m_schoolEndDate is: ") + schoolEnd.Format(dateFormat), kMethod);
-            // 4.3
             if (!cursor.IsNull())
                 title = currentTableName + " (" + windowStart.Format(dateFormat) + " to " +
                         windowEnd.Format(dateFormat) + ")";
-            // 4.4
             PutJobText(XString("Reading ") + title + "...");
-            // 4.5
             if (addDay) windowEnd.Add(0, 0, 1);
-            // 4.6
             FilterAttendance(windowStart, windowEnd);
             PutLog(9, "Write Attendance Table: Done Filtering Attendance");
             OpenTable(true);
             PutLog(9, "Write Attendance Table: Table Opened");
-            // 4.7
             for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
                 if (filter != nullptr && !(this->*filter)()) continue;
                 WriteAttendanceRow(table);
@@ -489,8 +482,10 @@ void GRXWriter::WriteAttendanceRow(const char* table) {
         ++headerIndex;
         XString name(declared);
         name.MakeUpper();
-        const XString untested =
-            XString("SQLite Attendance: Untested header: ") + declared + ", please ensure this is tested";
+        // The warning text is made only when it is logged, not for every cell.
+        auto warnUntested = [&] {
+            WarnHeader(XString("SQLite Attendance: Untested header: ") + declared + ", please ensure this is tested");
+        };
 
         if (name == "ATTSTDREF") {
             row.stdkey = value;
@@ -530,17 +525,17 @@ void GRXWriter::WriteAttendanceRow(const char* table) {
             row.absent = value;
             if (value.Length() > 0) {
                 row.excused = Excused(value, name == "ATTEXCABS");
-                WarnHeader(untested);
+                warnUntested();
             }
         } else if (name == "ATTEXCTARDY" || name == "ATTUNEXCTARDY") {
             row.tardy = value;
             if (value.Length() > 0) {
                 row.excused = Excused(value, name == "ATTEXCTARDY");
-                WarnHeader(untested);
+                warnUntested();
             }
         } else if (name == "ATTDISCIPLINE") {
             row.discipline = value;
-            WarnHeader(untested);
+            warnUntested();
         } else {
             WarnHeader(XString("SQLite Attendance: Unsupported header: ") + declared + ", skipping.");
         }
