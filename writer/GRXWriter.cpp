@@ -285,13 +285,17 @@ void GRXWriter::WriteMainGRXFile() {
     file.Write(kCrLf);
 
     // One block per table with fields, in the order the tables were begun.
-    file.Write(kSlashRule);
-    file.Write("// Import Files and Headers\r\n//\r\n\r\n");
+    WriteImportFilesHeading(&file);
     for (uint32_t i = 0; i < headers.Count(); ++i) headers.At(i)->WriteBlock(&file);
 
     WriteTimingBlock(&file);
     file.Close();
     replacement.Commit();
+}
+
+void GRXWriter::WriteImportFilesHeading(XFile* file) {
+    file->Write(kSlashRule);
+    file->Write("// Import Files and Headers\r\n//\r\n\r\n");
 }
 
 void GRXWriter::WriteFileBanner(XFile* file) {

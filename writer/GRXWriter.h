@@ -248,6 +248,8 @@ private:
     void StepRowStatement(const char* table, bool insert, const XString* const values[], int count);
     void ReleaseRowStatements();
     XString FreeUpdateFileName();
+    // The heading above the table blocks, in the import file and the update file alike.
+    void WriteImportFilesHeading(XFile* file);
 
     // The row statements belong to attendanceDatabase and are released before
     // it closes (declared after it, so also destroyed before it).

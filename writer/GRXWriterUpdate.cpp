@@ -96,7 +96,7 @@ void GRXWriter::OpenUpdateFile(XTextFile* file) {
     file->Open(updateReplacement->GetTemporary(), kXFileWrite, false);
     WriteFileBanner(file);
     WriteUpdatePragma(file);
-    file->Write((std::string(91, '/') + "\r\n// Import Files and Headers\r\n//\r\n\r\n").c_str());
+    WriteImportFilesHeading(file);
 }
 
 void GRXWriter::WriteUpdatePragma(XFile* file) {
