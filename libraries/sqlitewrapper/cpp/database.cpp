@@ -80,7 +80,7 @@ void Check(bool ok, int code, sqlite3* db, const char* where, const char* what) 
     SqlString message;
     message.Take(sqlite3_mprintf("Sql Error: %s (%s) (%s)", errmsg, what, where));
     const char* text = message.Get();
-    // 3-4. The class of the primary result code.
+    // The class of the primary result code picks the exception.
     switch (code & 255) {
         case SQLITE_PERM:
             throw PermError(text, where, code, errmsg, what);
