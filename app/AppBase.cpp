@@ -96,7 +96,7 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     const QString text = result != 0 ? message : QStringLiteral("Succeeded");
     const QString line = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
                          Common::TAB + status + Common::TAB + text;
-    // 4.-5. The status file, then the marker whatever became of the first write.
+    // The status file, then the marker whatever became of the first write.
     writeLogFolderFile(folder, appType_ + QStringLiteral("Status.tmp"), line);
     writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished"));
 }

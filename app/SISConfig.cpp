@@ -173,7 +173,7 @@ QString SISConfig::logBaseName()
 void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
 {
     LogManager* log = LogManager::existing();
-    // 1.-2. The log folder and the base name.
+    // The log folder and the base name.
     QString logFolder = paramMap.value(Key::logpath);
     if (logFolder.isEmpty())
         logFolder = folder;
@@ -192,7 +192,7 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
     }
     // The literal "finished.tmp"; the marker of an earlier command stays.
     removeLogFolderFile(folder, QStringLiteral("finished.tmp"));
-    // 7.-8. "logSchema" from the old run-status file, then the new one.
+    // "logSchema" from the old run-status file, then the new one.
     const QString running = QStringLiteral("ZazozaDtatus.tmp");
     paramMap.insert(QStringLiteral("logSchema"),
                     logFolderFileSucceeded(folder, running) ? QStringLiteral("false") : QStringLiteral("true"));
@@ -263,7 +263,6 @@ int SISConfig::processCommandLine(int argc, char** argv)
     // From here on Qt's diagnostics reach the log and the records.
     qInstallMessageHandler(&AppBase::qMessageOutput);
 
-    // 6.-7. Parse.
     const bool parsed = parser.parse(false);
     emit writeLog(8, QStringLiteral("Parsing arguments ") + (parsed ? QStringLiteral("succeeded.") : QStringLiteral("failed.")),
                   QStringLiteral("SISConfig:::processCommandLine"));

@@ -16,7 +16,7 @@ int SISConfig::commandRun(int extractFlags) {
     // "extract": the console stays quiet while the task runs.
     if (logStyle == Key::extract)
         setLogStyle(logger, Key::consoleoff);
-    // 2.-3. The log file and where its copy goes.
+    // The log file and where its copy goes.
     QFile* logFile = logger->logFile();
     const QString logName = QFileInfo(logFile->fileName()).fileName();
     const QString destination = paramMap.value(Key::path) + QLatin1Char('/');

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     int result = 0;
     {
-        // 2.-4.
+        // The bridge is destroyed while the application object still exists.
         BridgeBase bridge;
         result = bridge.processCommandLine(argc, argv);
     }
