@@ -9,8 +9,6 @@
 #include "ParamType.h"
 #include "SISMessageWriter.h"
 
-#include <QDateTime>
-#include <QLocale>
 
 #include <cstdio>
 
@@ -94,8 +92,7 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     // The status and its text.
     const QString status = result != 0 ? QStringLiteral("Failed") : QStringLiteral("Succeeded");
     const QString text = result != 0 ? message : QStringLiteral("Succeeded");
-    const QString line = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
-                         Common::TAB + status + Common::TAB + text;
+    const QString line = logFolderFileStamp() + Common::TAB + status + Common::TAB + text;
     // The status file, then the marker whatever became of the first write.
     writeLogFolderFile(folder, appType_ + QStringLiteral("Status.tmp"), line);
     writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished"));

@@ -1,7 +1,9 @@
 #include "LogFolderFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace {
@@ -21,6 +23,11 @@ QString latin1Path(const QDir& dir, const QString& fileName)
 }
 
 }  // namespace
+
+QString logFolderFileStamp()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
 
 bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text)
 {

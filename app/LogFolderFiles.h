@@ -6,6 +6,8 @@
 
 #include <QString>
 
+// The local date and time that starts a status line: "yyyy/MM/dd hh:mm:ss".
+QString logFolderFileStamp();
 // Creates the folder when missing; writes text + CR LF over folder/name (an existing
 // file is emptied); true when the file could be opened.
 bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text);

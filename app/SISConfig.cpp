@@ -12,8 +12,6 @@
 #include "ParamType.h"
 #include "SISMessageWriter.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -21,11 +19,6 @@
 namespace {
 
 const QString kEncode = QStringLiteral("encode");
-
-QString localTimeStamp()
-{
-    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-}
 
 }  // namespace
 
@@ -196,7 +189,7 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
     const QString running = QStringLiteral("ZazozaDtatus.tmp");
     paramMap.insert(QStringLiteral("logSchema"),
                     logFolderFileSucceeded(folder, running) ? QStringLiteral("false") : QStringLiteral("true"));
-    writeLogFolderFile(folder, running, localTimeStamp() + Common::TAB + QStringLiteral("Extract Running"));
+    writeLogFolderFile(folder, running, logFolderFileStamp() + Common::TAB + QStringLiteral("Extract Running"));
     // The run summary.
     LogHeader(QString());
     // "extract": the file only from here on.
