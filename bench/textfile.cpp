@@ -1,6 +1,7 @@
-// The two hot paths of the file layer: writing table rows field by field (every
-// .grt file and the update file) and reading a file token by token through the
-// 1024-byte window (SchoolConfig.xml).
+// The text file class: writing rows field by field through the file's own write
+// collection (the writer's row loop has its own block buffer, measured by
+// bench_WriteTableBench) and reading a file token by token through the 1024-byte
+// window (SchoolConfig.xml).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
