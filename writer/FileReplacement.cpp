@@ -47,7 +47,6 @@ bool FileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
         if (std::rename(source.c_str(), name.c_str()) != 0)
             XThrow(static_cast<uint32_t>(errno), "Could not rename file: %s", target.GetPath());
     }
-    target_ = target;
     done_ = true;
     return true;
 }

@@ -20,7 +20,6 @@ public:
 
     // Where the new content is written.
     const XFileSpec& GetTemporary() const { return temporary_; }
-    const XFileSpec& GetTarget() const { return target_; }
 
     // Renames the temporary file over the target. Throws XException naming the
     // target when the rename fails (the temporary file is then removed).
