@@ -2,6 +2,7 @@
 
 #include "AppParam.h"
 #include "CommonConstants.h"
+#include "EncodedParamValue.h"
 #include "LogFolderFiles.h"
 #include "LogManager.h"
 #include "MessageTag.h"
@@ -136,8 +137,7 @@ AppParam* AppBase::addParamAs(const QString& method, const QString& group, const
         valuedKeys.append(key);
     // An "encode" password also makes its stripped key a valued key.
     if (type == ParamType::password) {
-        QString stripped = key;
-        stripped.remove(kEncode);
+        const QString stripped = keyWithoutEncode(key);
         if (stripped != key)
             valuedKeys.append(stripped);
         else
@@ -195,9 +195,7 @@ AppParam* AppBase::findParam(const QString& key) const
         return record;
     if (AppParam* record = paramByKey(key + kEncode))
         return record;
-    QString stripped = key;
-    stripped.remove(kEncode);
-    return paramByKey(stripped);
+    return paramByKey(keyWithoutEncode(key));
 }
 
 QString& AppBase::paramValue(const QString& key) { return paramMap[key]; }

@@ -61,3 +61,10 @@ QString decodeParamValue(const QString& value, const QByteArray& alphabet)
     }
     return result;
 }
+
+QString keyWithoutEncode(const QString& key)
+{
+    QString stripped = key;
+    stripped.remove(QStringLiteral("encode"));
+    return stripped;
+}

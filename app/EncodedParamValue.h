@@ -21,6 +21,10 @@ bool paramAlphabet(QByteArray* alphabet, QString* error);
 // The position of c in the alphabet (0-15); 3 when it is not there; -1 for NUL.
 int symbolValue(char c, const QByteArray& alphabet);
 
+// The key with every "encode" removed: "pwdencode" gives "pwd"; a key without it
+// comes back unchanged.
+QString keyWithoutEncode(const QString& key);
+
 // One Latin-1 character per pair of symbols. Never fails: an unknown symbol counts
 // as 3; a NUL (or a character above U+00FF) as 15 in either half; a last symbol
 // without a partner is paired with NUL (low half 15).

@@ -16,12 +16,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-namespace {
-
-const QString kEncode = QStringLiteral("encode");
-
-}  // namespace
-
 SISConfig::SISConfig() : task(nullptr)
 {
     // Metadata.
@@ -277,8 +271,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
             // A quoted folder ending in a separator arrives with a quote in its place.
             value.replace(QLatin1Char('"'), QLatin1Char('/'));
         } else if (record->type == ParamType::password && !value.isEmpty()) {
-            QString stripped = key;
-            stripped.remove(kEncode);
+            const QString stripped = keyWithoutEncode(key);
             if (stripped == key)
                 continue;
             QByteArray alphabet;
