@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "DataAccessField.h"
-#include "FileReplacement.h"
+#include "XFileReplacement.h"
 #include "RowBuffer.h"
 #include "ToXString.h"
 #include "VirtualObjects.h"
@@ -126,7 +126,7 @@ int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
 
     // The output and the row count.
     XFile tableFile;
-    std::unique_ptr<FileReplacement> replacement;
+    std::unique_ptr<XFileReplacement> replacement;
     XFile* output = nullptr;
     PutLog(8, XString("Writing ") + file);
     int rows = 0;
@@ -142,7 +142,7 @@ int GRXWriter::WriteTable(RowFilter filter, XString firstLine) {
             PutLog(8, "Writing GRX File");
             XFileSpec path(grxFolder);
             path.SetName(file);
-            replacement.reset(new FileReplacement(path));
+            replacement.reset(new XFileReplacement(path));
             tableFile.Open(replacement->GetTemporary(), kXFileWrite, false);
             output = &tableFile;
             PutLog(8, "Opened GRX FIle");
@@ -271,7 +271,7 @@ void GRXWriter::WriteMainGRXFile() {
     // The file, written under a temporary name and renamed when complete.
     XFileSpec path(grxFolder);
     path.SetName(RunParam("appShortName_") + ".GRX");
-    FileReplacement replacement(path);
+    XFileReplacement replacement(path);
     XFile file;
     file.Open(replacement.GetTemporary(), kXFileWrite, false);
 

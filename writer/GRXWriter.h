@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "BridgeTaskBase.h"
-#include "FileReplacement.h"
+#include "XFileReplacement.h"
 #include "OutputColumn.h"
 #include "SISExpCustomFieldList.h"
 #include "SISExpHeader.h"
@@ -260,7 +260,7 @@ private:
     XString updateFileName;      // the name the open update file gets when it is complete
     // The open update file's temporary name; a run that fails before EndUpdate
     // leaves no update file, and the temporary file goes with the writer.
-    std::unique_ptr<FileReplacement> updateReplacement;
+    std::unique_ptr<XFileReplacement> updateReplacement;
 };
 
 // The next date window of an attendance table (seven days sharing their

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "FileReplacement.h"
+#include "XFileReplacement.h"
 #include "SchoolConfigXml.h"
 #include "XException.h"
 #include "XFolderIterator.h"
@@ -91,7 +91,7 @@ void GRXWriter::OpenUpdateFile(XTextFile* file) {
     // once it is complete (EndUpdate).
     XFileSpec target(grxFolder);
     target.SetName(updateFileName);
-    updateReplacement.reset(new FileReplacement(target));
+    updateReplacement.reset(new XFileReplacement(target));
     updateFile = file;
     file->Open(updateReplacement->GetTemporary(), kXFileWrite, false);
     WriteFileBanner(file);

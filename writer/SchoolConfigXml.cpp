@@ -1,6 +1,6 @@
 #include "SchoolConfigXml.h"
 
-#include "FileReplacement.h"
+#include "XFileReplacement.h"
 #include "SchoolConfigSetting.h"
 #include "XXmlFile.h"
 
@@ -104,7 +104,7 @@ void DeleteSchoolConfigSettings(XVector<SchoolConfigSetting>* settings) {
 }
 
 void WriteSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settings) {
-    FileReplacement replacement(ConfigFile(folder));
+    XFileReplacement replacement(ConfigFile(folder));
     {
         XXmlFile xml;
         xml.Begin(replacement.GetTemporary(), kRootName);

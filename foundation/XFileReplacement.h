@@ -10,13 +10,13 @@
 
 #include "XFileSpec.h"
 
-class FileReplacement {
+class XFileReplacement {
 public:
-    explicit FileReplacement(const XFileSpec& target);
-    ~FileReplacement();
+    explicit XFileReplacement(const XFileSpec& target);
+    ~XFileReplacement();
 
-    FileReplacement(const FileReplacement&) = delete;
-    FileReplacement& operator=(const FileReplacement&) = delete;
+    XFileReplacement(const XFileReplacement&) = delete;
+    XFileReplacement& operator=(const XFileReplacement&) = delete;
 
     // Where the new content is written.
     const XFileSpec& GetTemporary() const { return temporary_; }

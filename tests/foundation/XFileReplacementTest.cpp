@@ -6,19 +6,19 @@
 #include <fstream>
 #include <string>
 
-#include "../foundation/FileTestSupport.h"
-#include "FileReplacement.h"
+#include "FileTestSupport.h"
 #include "XFile.h"
+#include "XFileReplacement.h"
 
-class FileReplacementTest : public TempFolderTest {};
+class XFileReplacementTest : public TempFolderTest {};
 
-TEST_F(FileReplacementTest, ReplacesTheFileThatIsThereInOtherCase) {
+TEST_F(XFileReplacementTest, ReplacesTheFileThatIsThereInOtherCase) {
     std::filesystem::create_directories(Path("grx"));
     WriteAll(Path("grx/students.grt"), "old");
 
     {
         // The writers name the folder and the file in their own case.
-        FileReplacement replacement(XFileSpec(Path("GRX/Students.grt").c_str()));
+        XFileReplacement replacement(XFileSpec(Path("GRX/Students.grt").c_str()));
         XFile file;
         file.Open(replacement.GetTemporary(), kXFileWrite, false);
         file.Write("new");
@@ -38,11 +38,11 @@ TEST_F(FileReplacementTest, ReplacesTheFileThatIsThereInOtherCase) {
 
 // An update file is never replaced: a name that is taken, in any letter case,
 // leaves both files as they are until a free name is given.
-TEST_F(FileReplacementTest, CommitsWithoutReplacingOnlyUnderAFreeName) {
+TEST_F(XFileReplacementTest, CommitsWithoutReplacingOnlyUnderAFreeName) {
     std::filesystem::create_directories(Path("grx"));
     WriteAll(Path("grx/update 1.gru"), "earlier");
 
-    FileReplacement replacement(XFileSpec(Path("grx/Update 1.GRU").c_str()));
+    XFileReplacement replacement(XFileSpec(Path("grx/Update 1.GRU").c_str()));
     WriteAll(replacement.GetTemporary().GetPath(), "new");
 
     EXPECT_FALSE(replacement.CommitWithoutReplacing(XFileSpec(Path("grx/Update 1.GRU").c_str())));

@@ -1,4 +1,4 @@
-#include "FileReplacement.h"
+#include "XFileReplacement.h"
 
 #include <unistd.h>
 
@@ -17,13 +17,13 @@ std::string SystemPath(const XFileSpec& file) { return XFileSpec::SystemPath(fil
 
 }  // namespace
 
-FileReplacement::FileReplacement(const XFileSpec& target) : target_(target), temporary_(target) {
+XFileReplacement::XFileReplacement(const XFileSpec& target) : target_(target), temporary_(target) {
     temporary_.SetName(XString(target.GetName()) + XString(".tmp"));
 }
 
-FileReplacement::~FileReplacement() { Discard(); }
+XFileReplacement::~XFileReplacement() { Discard(); }
 
-void FileReplacement::Commit() {
+void XFileReplacement::Commit() {
     if (done_) return;
     if (std::rename(SystemPath(temporary_).c_str(), SystemPath(target_).c_str()) != 0) {
         int error = errno;
@@ -33,7 +33,7 @@ void FileReplacement::Commit() {
     done_ = true;
 }
 
-bool FileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
+bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
     if (done_) return true;
     std::string source = SystemPath(temporary_);
     std::string name = SystemPath(target);
@@ -51,7 +51,7 @@ bool FileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
     return true;
 }
 
-void FileReplacement::Discard() {
+void XFileReplacement::Discard() {
     if (done_) return;
     done_ = true;
     std::remove(SystemPath(temporary_).c_str());
