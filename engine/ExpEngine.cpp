@@ -1,6 +1,6 @@
 #include "ExpEngine.h"
 
-ExpEngine::ExpEngine()
+ExpEngine::ExpEngine() : ODBCExpEngineBase(3)
 {
     gradesDontCreateSections = true;
     termsAreBins = true;
