@@ -112,7 +112,7 @@ TEST_F(FieldReadTest, ConvertersOnTheCurrentRow) {
     EXPECT_STREQ("08/26/2013", Convert(&DataAccessBase::GetDate, "dt").CStr());
     EXPECT_STREQ("42", Convert(&DataAccessBase::GetInt, "num").CStr());
     Row(3);
-    EXPECT_STREQ("", Convert(&DataAccessBase::GetTextNoZero, " txt" + 1).CStr());  // " 0 "
+    EXPECT_STREQ("", Convert(&DataAccessBase::GetTextNoZero, "txt").CStr());  // " 0 "
     EXPECT_STREQ("-5", Convert(&DataAccessBase::GetInt, "num").CStr());
     EXPECT_STREQ("10/01/2013", Convert(&DataAccessBase::GetDate, "dt").CStr());
     Row(8);
