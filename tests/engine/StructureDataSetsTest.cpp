@@ -327,10 +327,10 @@ TEST_F(StructureDataSetsTest, StatementsAreTheDeclaredQueries)
     ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportTumble, &ExpEngine::ExportBellSchedule,
                                                         &ExpEngine::ExportSectionSchedules,
                                                         &ExpEngine::ExportAttendanceCodes}));
-    EXPECT_EQ(engine.Statement("\"trkbelld\" \"TD\""), Golden("Tumbles.sql"));
-    EXPECT_EQ(engine.Statement("\"trkbelld\" \"BD\""), Golden("BellSchedule.sql"));
-    EXPECT_EQ(engine.Statement("\"mstmeet\" \"M\""), Golden("SectionSchedule.sql"));
-    EXPECT_EQ(engine.Statement("\"zattend\""), Golden("AttCodes.sql"));
+    EXPECT_EQ(engine.Statement("\"trkbelld\" TD "), Golden("Tumbles.sql"));
+    EXPECT_EQ(engine.Statement("\"trkbelld\" BD "), Golden("BellSchedule.sql"));
+    EXPECT_EQ(engine.Statement("\"mstmeet\" M "), Golden("SectionSchedule.sql"));
+    EXPECT_EQ(engine.Statement("\"zattend\" AC "), Golden("AttCodes.sql"));
 }
 
 // Period attendance of the included students goes into the cache: the track
@@ -350,7 +350,7 @@ TEST_F(StructureDataSetsTest, PeriodAttendanceFillsTheCacheWithTheIncludedStuden
                                       "1004|2014-03-19|12-1|T",
                                   }));
     // The first window's statement: the school's first week.
-    EXPECT_EQ(engine.Statement("\"attend\" \"ATT\""), Golden("PeriodAttendance.sql"));
+    EXPECT_EQ(engine.Statement("\"attend\" ATT "), Golden("PeriodAttendance.sql"));
 }
 
 // A school without calendar dates reads its attendance over 1 August to 30 June
