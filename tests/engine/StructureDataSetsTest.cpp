@@ -309,8 +309,11 @@ TEST_F(StructureDataSetsTest, MainImportFileListsTheHostFieldsAndTheSizeCustomFi
     ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportTumble, &ExpEngine::ExportCalendar,
                                                         &ExpEngine::ExportSections}));
     std::string grx;
-    for (const auto& entry : std::filesystem::directory_iterator(output))
-        if (entry.path().extension() == ".GRX") grx = ReadBytes(entry.path().string());
+    // Outside the execution wrapper the file is named without the application's short name.
+    for (const auto& entry : std::filesystem::directory_iterator(output)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".GRX") == 0) grx = ReadBytes(entry.path().string());
+    }
     ASSERT_FALSE(grx.empty());
     EXPECT_NE(grx.find("TumKey\tTumName\tTumPerRef\tTumPerOrder\r\n"), std::string::npos);
     EXPECT_NE(grx.find("CalKey\tCalDate\tCalDateDayRef\tCalDateTumRef\tCalDateBellRef\tCalDateAttValue\r\n"),
