@@ -2,20 +2,17 @@
 // run against a fixture district (StructureCases.sql on the sample SIS schema)
 // through the real ODBC stack: the SQLite ODBC driver under unixODBC.
 //
-// The fixture gets its own data source, "StructureSIS". The driver manager keeps
-// what it read of the ini files for the life of the process, so the suite points
-// the ini variables at its folder for its own length only and gives them back
-// afterwards (ctest runs every test in a process of its own).
+// The fixture gets its own data source, "StructureSIS": the suite points the ini
+// variables of the driver manager at its folder for its own length and gives
+// them back afterwards, to the other engine tests' data source.
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <QObject>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,13 +88,6 @@ class StructureEngine : public ExpEngine {
 public:
     typedef void (ExpEngine::*DataSet)();
 
-    StructureEngine()
-    {
-        QObject::connect(this, &AppTaskBase::writeLog, [this](int level, const QString& message, const QString&) {
-            log.push_back(std::to_string(level) + " " + message.toStdString());
-        });
-    }
-
     // What a run does around its data sets: connect, the look-up tables, the
     // import with the given sets, the main import file, the finish.
     void Import(const std::string& folder, const char* school, const std::vector<DataSet>& sets)
@@ -130,7 +120,6 @@ public:
     }
 
     std::vector<std::string> statements;
-    std::vector<std::string> log;
 };
 
 class StructureDataSetsTest : public ::testing::Test {
