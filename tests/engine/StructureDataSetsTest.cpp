@@ -21,6 +21,7 @@
 
 #include "ExpEngine.h"
 #include "XClock.h"
+#include "XException.h"
 
 namespace {
 
@@ -309,6 +310,117 @@ TEST_F(StructureDataSetsTest, MainImportFileListsTheHostFieldsAndTheSizeCustomFi
               std::string::npos);
     EXPECT_NE(grx.find("SecKey\tSecCrsRef\tSecStaffRef\tSecSize\tSecCalRef\r\n"), std::string::npos);
     EXPECT_NE(grx.find("#custombasicfield \"Size\" \"Size\" \"noformat\""), std::string::npos);
+}
+
+// The fixture database without one column while the object lives; a copy
+// of the file brings it back.
+class SisWithoutColumn {
+public:
+    SisWithoutColumn(const std::string& folder, const std::string& table, const std::string& column)
+        : database_(folder + "/sis.db"), backup_(folder + "/sis.db.keep")
+    {
+        std::filesystem::copy_file(database_, backup_, std::filesystem::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        sqlite3_open(database_.c_str(), &db);
+        // Renamed rather than dropped: SQLite cannot drop a last column that a
+        // comment follows, and for the bridge a renamed column is a missing one.
+        const std::string sql = "ALTER TABLE " + table + " RENAME COLUMN " + column + " TO " + column + "_gone";
+        ok_ = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+    }
+    ~SisWithoutColumn()
+    {
+        std::filesystem::copy_file(backup_, database_, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(backup_);
+    }
+    bool Dropped() const { return ok_; }
+
+private:
+    std::string database_;
+    std::string backup_;
+    bool ok_ = false;
+};
+
+struct OptionalColumn {
+    const char* table;
+    const char* column;
+    StructureEngine::DataSet set;
+    const char* file;
+    const char* hostField;  // the field that goes with the column
+    size_t fields;          // the fields of a line without it
+};
+
+// A column that the data sets declare optional and that the SIS lacks leaves
+// its field out of every line and out of the header block; the run goes on.
+TEST_F(StructureDataSetsTest, OptionalColumnsThatTheSisLacksAreLeftOut)
+{
+    const OptionalColumn cases[] = {
+        {"zterm", "descript", &ExpEngine::ExportTerms, "Terms.grt", "TermName", 3},
+        {"zterm", "trmend", &ExpEngine::ExportTerms, "Terms.grt", "TermEndDate", 3},
+        {"trkcycle", "cycldayc", &ExpEngine::ExportDays, "Days.grt", "DayCode", 2},
+        {"trkper", "periodc", &ExpEngine::ExportPeriods, "Periods.grt", "PerCode", 1},
+        {"trkbelld", "descript", &ExpEngine::ExportTumble, "Tumbles.grt", "TumName", 3},
+        {"trkbelld", "descript", &ExpEngine::ExportBellSchedule, "BellSchedule.grt", "BellName", 4},
+        {"trkcal", "belluniq", &ExpEngine::ExportCalendar, "Calendar.grt", "CalDateBellRef", 4},
+        {"trkcal", "isschday", &ExpEngine::ExportCalendar, "Calendar.grt", "CalDateAttValue", 5},
+        {"course", "deptc", &ExpEngine::ExportCourses, "Courses.grt", "CrsSubject", 3},
+        {"mstsched", "sectsize", &ExpEngine::ExportSections, "Sections.grt", "SecSize", 4},
+        {"mstsched", "funiq", &ExpEngine::ExportSections, "Sections.grt", "SecStaffRef", 4},
+        {"zattend", "descript", &ExpEngine::ExportAttendanceCodes, "AttCodes.grt", "AttCodeDesc", 4},
+    };
+    for (const OptionalColumn& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        SisWithoutColumn sis(sisFolder, c.table, c.column);
+        ASSERT_TRUE(sis.Dropped());
+        StructureEngine engine;
+        ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {c.set}));
+        const std::vector<std::string> lines = SortedLines(Output(c.file));
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_EQ(static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) + 1, c.fields) << line;
+        std::string grx;
+        for (const auto& entry : std::filesystem::directory_iterator(output)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".GRX") == 0)
+                grx = ReadBytes(entry.path().string());
+        }
+        EXPECT_EQ(grx.find(std::string(c.hostField) + "\t"), std::string::npos);
+        EXPECT_EQ(grx.find(std::string("\t") + c.hostField + "\r\n"), std::string::npos);
+        if (std::string(c.column) == "sectsize") {
+            EXPECT_EQ(grx.find("\"Size\""), std::string::npos);
+        }
+    }
+}
+
+// A column that a data set needs ends the run when the SIS lacks it.
+TEST_F(StructureDataSetsTest, ARequiredColumnThatTheSisLacksEndsTheRun)
+{
+    struct RequiredColumn {
+        const char* table;
+        const char* column;
+        StructureEngine::DataSet set;
+    };
+    const RequiredColumn cases[] = {
+        {"zterm", "termc", &ExpEngine::ExportTerms},
+        {"trkbell", "begtime", &ExpEngine::ExportTumble},
+        {"trkbell", "endtime", &ExpEngine::ExportBellSchedule},
+        {"mstmeet", "classroom", &ExpEngine::ExportSectionSchedules},
+        {"zattend", "istardy", &ExpEngine::ExportAttendanceCodes},
+    };
+    for (const RequiredColumn& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        SisWithoutColumn sis(sisFolder, c.table, c.column);
+        ASSERT_TRUE(sis.Dropped());
+        StructureEngine engine;
+        try {
+            engine.Import(output, "7", {c.set});
+            ADD_FAILURE() << "the run went on";
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Required Field does not exist : ") + c.column + " in table " + c.table);
+        }
+        engine.Disconnect();
+    }
 }
 
 // The statements of the sets whose shape is easiest to get wrong: the
