@@ -60,14 +60,18 @@ std::vector<std::string> SortedLines(const std::string& bytes)
 XClock::Reading clockReading;
 XClock::Reading TestNow() { return clockReading; }
 
+// One variable of the environment, set for a while and given back.
 class EnvironmentVariable {
 public:
-    explicit EnvironmentVariable(const char* name) : name_(name)
+    explicit EnvironmentVariable(const char* name) : name_(name) {}
+    // Keeps the value it has now (the other suites' data source), then sets value.
+    void Set(const std::string& value)
     {
-        const char* value = std::getenv(name);
-        if (value != nullptr) saved_ = value, had_ = true;
+        const char* now = std::getenv(name_);
+        had_ = now != nullptr;
+        saved_ = had_ ? now : "";
+        setenv(name_, value.c_str(), 1);
     }
-    void Set(const std::string& value) const { setenv(name_, value.c_str(), 1); }
     void Restore() const
     {
         if (had_)
