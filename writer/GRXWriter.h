@@ -243,9 +243,15 @@ private:
     void StoreAttendanceRow(const char* table, const AttendanceRow& row);
     // Logs an untested or unsupported attendance header once in the writer's life.
     void WarnHeader(const XString& text);
-    // Runs the UPDATE or the INSERT of a cached row of table with the values
-    // bound in parameter order; the statements are prepared once per table.
-    void StepRowStatement(const char* table, bool insert, const XString* const values[], int count);
+    // The statements that write a cached row: the UPDATE, the INSERT, and
+    // the INSERT that updates the row its key finds already (one statement
+    // for both cases, what a run mostly uses).
+    enum RowStatement { kUpdateRow, kInsertRow, kUpsertRow };
+    // Runs one of them on a row of table with the values bound in parameter
+    // order; the statements are prepared once per table.
+    void StepRowStatement(const char* table, RowStatement which, const XString* const values[], int count);
+    // The same with the values as C strings, which stay unchanged until the next row.
+    void StepRowStatement(const char* table, RowStatement which, const char* const values[], int count);
     void ReleaseRowStatements();
     XString FreeUpdateFileName();
     // The heading above the table blocks, in the import file and the update file alike.
@@ -255,6 +261,10 @@ private:
     // it closes (declared after it, so also destroyed before it).
     std::unique_ptr<sqlite::Query> updateRowStatement;
     std::unique_ptr<sqlite::Query> insertRowStatement;
+    std::unique_ptr<sqlite::Query> upsertRowStatement;
+    // The table's key is not one SQLite can name in an upsert (a cache made
+    // elsewhere): rows go through the UPDATE and the INSERT.
+    bool upsertUnavailable = false;
     XString rowStatementTable;   // the table they were prepared for
     bool blankPending = false;   // StartAttTable asked for blanking; WriteAttendanceTable does it
     XString updateFileName;      // the name the open update file gets when it is complete

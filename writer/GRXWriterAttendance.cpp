@@ -14,6 +14,10 @@
 #include "XException.h"
 #include "XFolderIterator.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace {
 
 const char* const kDailyTable = "DAILY_ATT";
@@ -41,6 +45,18 @@ const char* KeyColumn(const char* table) {
 }
 
 XString Detail(const XException& e) { return XString(e.Detail()); }
+
+// date as the cache stores it, "yyyy-mm-dd" (what XDate::Format gives for
+// kCacheDatePattern, made here without the pattern: it runs for every row).
+void CacheDate(const XDate& date, char (&text)[24]) {
+    if (date.IsNull()) {
+        text[0] = 0;
+        return;
+    }
+    int year, month, day;
+    date.GetYMD(&year, &month, &day);
+    snprintf(text, sizeof text, "%d-%02d-%02d", year, month, day);
+}
 
 // A copy of a value as the cache stores it: without single quotes, which the
 // rows already cached never hold and the export relies on.
@@ -569,35 +585,56 @@ void GRXWriter::StoreAttendanceRow(const char* table, const AttendanceRow& row) 
                row.date.Format(kCacheDatePattern).CStr(), table);
 }
 
-void GRXWriter::StepRowStatement(const char* table, bool insert, const XString* const values[], int count) {
+void GRXWriter::StepRowStatement(const char* table, RowStatement which, const XString* const values[], int count) {
+    const char* texts[11];
+    for (int i = 0; i < count; ++i) texts[i] = values[i]->CStr();
+    StepRowStatement(table, which, texts, count);
+}
+
+void GRXWriter::StepRowStatement(const char* table, RowStatement which, const char* const values[], int count) {
     if (rowStatementTable != table) {
         ReleaseRowStatements();
         rowStatementTable = table;
     }
-    std::unique_ptr<sqlite::Query>& statement = insert ? insertRowStatement : updateRowStatement;
+    std::unique_ptr<sqlite::Query>& statement =
+        which == kInsertRow ? insertRowStatement : which == kUpdateRow ? updateRowStatement : upsertRowStatement;
     if (!statement) {
         const char* key = KeyColumn(table);
         std::unique_ptr<sqlite::Query> prepared(new sqlite::Query(attendanceDatabase));
-        if (insert)
+        if (which == kInsertRow)
             prepared->Prepare("INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                               table, "stdkey", "attdate", "reason", "excused", "absent", "tardy", "truant",
                               "discipline", key, "header", "newcode");
-        else
+        else if (which == kUpdateRow)
             prepared->Prepare("UPDATE %s SET %s=?, %s=?, %s=?, %s=?, %s=?, %s=? "
                               "WHERE %s=? AND %s=? AND %s=? AND %s=?",
                               table, "newcode", "excused", "absent", "tardy", "truant", "discipline", "stdkey",
                               "attdate", key, "header");
+        else
+            // The same columns as the UPDATE and the INSERT: a cached row
+            // keeps its reason and its oldcode.
+            prepared->Prepare("INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                              "ON CONFLICT (%s, %s, %s, %s) DO UPDATE SET %s=excluded.%s, %s=excluded.%s, "
+                              "%s=excluded.%s, %s=excluded.%s, %s=excluded.%s, %s=excluded.%s",
+                              table, "stdkey", "attdate", "reason", "excused", "absent", "tardy", "truant",
+                              "discipline", key, "header", "newcode", "stdkey", "attdate", key, "header", "newcode",
+                              "newcode", "excused", "excused", "absent", "absent", "tardy", "tardy", "truant",
+                              "truant", "discipline", "discipline");
         statement = std::move(prepared);
     }
     statement->Reset();
-    for (int i = 0; i < count; ++i) statement->BindText(i + 1, values[i]->CStr());
+    // Bound in place: the values outlive the step, and the next row resets first.
+    for (int i = 0; i < count; ++i) statement->BindTextInPlace(i + 1, values[i]);
     statement->Step();
 }
 
 void GRXWriter::ReleaseRowStatements() {
     updateRowStatement.reset();
     insertRowStatement.reset();
+    upsertRowStatement.reset();
+    upsertUnavailable = false;
     rowStatementTable = XString();
 }
 
@@ -626,13 +663,40 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
                                    const XString& keyHeader, const XString& code, const XString& reason,
                                    const XString& excused, const XString& absent, const XString& tardy,
                                    const XString& truant, const XString& discipline) {
+    // A row with a code is inserted, or updated where its key is cached, in
+    // one statement. A failure there goes the two-statement way below, which
+    // fails the same way and tells which of the two failed.
+    if (strspn(code.CStr(), "'") < code.Length() && (rowStatementTable != table || !upsertUnavailable)) {
+        // Values without quotes (nearly all) are bound as they are.
+        std::string cleaned[11];
+        int cleanedCount = 0;
+        auto bound = [&](const XString& value) {
+            if (strchr(value.CStr(), '\'') == nullptr) return value.CStr();
+            std::string& copy = cleaned[cleanedCount++];
+            for (const char* p = value.CStr(); *p; ++p)
+                if (*p != '\'') copy += *p;
+            return copy.c_str();
+        };
+        char dateText[24];
+        CacheDate(date, dateText);
+        const char* values[] = {bound(stdkey),   dateText,    bound(reason),     bound(excused),
+                                bound(absent),   bound(tardy), bound(truant),    bound(discipline),
+                                bound(key),      keyHeader.CStr(), bound(code)};
+        try {
+            StepRowStatement(table, kUpsertRow, values, 11);
+            return attendanceDatabase.Changes();
+        } catch (const XException&) {
+            // Preparing fails when the table has no key of these columns.
+            if (!upsertRowStatement) upsertUnavailable = true;
+        }
+    }
     const CacheValues v(stdkey, date, key, keyHeader, code, reason, excused, absent, tardy, truant, discipline);
     const XString* values[] = {&v.code,  &v.excused, &v.absent, &v.tardy, &v.truant,
                                &v.discipline, &v.stdkey, &v.date, &v.key, &v.header};
     // The values are bound, never pasted into the statement. The reason
     // is not updated, and oldcode is left to the export.
     try {
-        StepRowStatement(table, false, values, 10);
+        StepRowStatement(table, kUpdateRow, values, 10);
     } catch (const XException& e) {
         XString text;
         text.Format(2048,
@@ -664,7 +728,7 @@ int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
     const XString* values[] = {&v.stdkey, &v.date,       &v.reason, &v.excused, &v.absent, &v.tardy,
                                &v.truant, &v.discipline, &v.key,    &v.header,  &v.code};
     try {
-        StepRowStatement(table, true, values, 11);
+        StepRowStatement(table, kInsertRow, values, 11);
     } catch (const XException& e) {
         XString text;
         text.Format(4096,

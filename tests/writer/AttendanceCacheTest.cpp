@@ -2,6 +2,7 @@
 // stored and blanked, when a table may be dropped, the date windows, and how a
 // failure inside the step leaves the cache and fails the run.
 #include <QDir>
+#include <QTemporaryDir>
 
 #include "AttendanceSource.h"
 #include "WriterTestSupport.h"
@@ -86,6 +87,58 @@ TEST_F(AttendanceCacheTest, UpsertsMarkNewAndChangedRows) {
                                         "abc|2013-03-05|3|AttPerRef|~|E",
                                         "x, y); DROP TABLE PERIOD_ATT; --|2013-03-06|3|AttPerRef|~|A"}),
               CacheRows(CachePath()));
+}
+
+// The same upserts give the same cache whether the table has the writer's key
+// (one statement per row) or none that an upsert could name (a cache made
+// elsewhere: UPDATE, then INSERT): an update keeps reason and oldcode and sets
+// the code and the five counts; a row without a code only updates.
+TEST_F(AttendanceCacheTest, AnUpdateKeepsReasonAndOldCodeWithOrWithoutTheKey) {
+    const char* const tables[] = {
+        nullptr,  // the writer's own
+        "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
+        "tardy, truant, discipline)",
+    };
+    for (const char* table : tables) {
+        SCOPED_TRACE(table ? "without a key" : "the writer's table");
+        AttendanceSource writer;
+        QTemporaryDir dir;
+        ASSERT_TRUE(writer.SetGRXFolder(dir.path()));
+        ASSERT_TRUE(writer.SetAttendanceDatabase(writer.GetGRXFolder().GetPath()));
+        if (table)
+            writer.attendanceDatabase.Execute(table);
+        else
+            ASSERT_TRUE(writer.CreateAttendanceTable("PERIOD_ATT"));
+        auto upsert = [&](const char* code, const char* reason, const char* count, int expected) {
+            EXPECT_EQ(expected, writer.UpsertAttendanceRow("PERIOD_ATT", "S1", XDate("YYYY-MM-DD", "2013-03-04"),
+                                                           "3", "AttPerRef", code, reason, count, count, count,
+                                                           count, count))
+                << code;
+        };
+        upsert("A", "first", "1", 1);
+        writer.attendanceDatabase.Execute("UPDATE PERIOD_ATT SET oldcode = newcode");
+        upsert("T", "second", "2", 1);
+        upsert("", "third", "3", 1);  // cached: updated to no code
+        writer.attendanceDatabase.Execute("DELETE FROM PERIOD_ATT");
+        upsert("", "fourth", "4", 0);  // not cached: nothing
+        upsert("E", "fifth", "5", 1);
+        upsert("U", "sixth", "6", 1);
+
+        sqlite::Query query(writer.attendanceDatabase);
+        query.Prepare("SELECT stdkey, attdate, perkey, header, oldcode, newcode, reason, excused, absent, tardy, "
+                      "truant, discipline FROM PERIOD_ATT");
+        std::vector<std::string> rows;
+        while (query.Step()) {
+            std::string row;
+            for (const char* column : {"stdkey", "attdate", "perkey", "header", "oldcode", "newcode", "reason",
+                                       "excused", "absent", "tardy", "truant", "discipline"}) {
+                const char* value = query.StringColumn(column);
+                row += std::string(row.empty() ? "" : "|") + (value ? value : "~");
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ((std::vector<std::string>{"S1|2013-03-04|3|AttPerRef|~|U|fifth|6|6|6|6|6"}), rows);
+    }
 }
 
 TEST_F(AttendanceCacheTest, BlanksNewCodesFromTheBoundaryDateOn) {

@@ -299,6 +299,13 @@ void Query::BindText(int index, const char* text) {
     Check(rc == SQLITE_OK, rc, imp_->db(), "sqlite::Query::BindText", "failed");
 }
 
+void Query::BindTextInPlace(int index, const char* text, int length) {
+    imp_->require("sqlite::Query::BindTextInPlace");
+    int rc = text ? sqlite3_bind_text(imp_->statement_, index, text, length, SQLITE_STATIC)
+                  : sqlite3_bind_null(imp_->statement_, index);
+    Check(rc == SQLITE_OK, rc, imp_->db(), "sqlite::Query::BindTextInPlace", "failed");
+}
+
 void Query::Reset() {
     imp_->require("sqlite::Query::Reset");
     // The result of reset repeats the last step's failure, which Step reported.

@@ -179,6 +179,9 @@ public:
     // Binds text to the parameter at index (1 for the first "?"); null binds
     // SQL NULL. The engine keeps its own copy. Bindings stay until Reset.
     void BindText(int index, const char* text);
+    // The same without the copy: text must stay unchanged until the statement
+    // is reset or finalized (for values bound, stepped and reset at once).
+    void BindTextInPlace(int index, const char* text, int length = -1);
     // Rewinds the statement so it can be stepped again, and clears its bindings.
     void Reset();
     // True when a result row is available, false when the statement is done.
