@@ -133,12 +133,15 @@ DontDLClose=1
 INI
 
 # NoCreat: a wrong path fails instead of creating an empty database.
+# StepAPI: the driver steps through a result row by row instead of first
+# copying all of it into a table of strings of its own.
 cat >"$out/odbc.ini" <<INI
 [$dsn]
 Description=Sample SIS (SQLite)
 Driver=SQLite3
 Database=$db
 NoCreat=1
+StepAPI=1
 Timeout=100000
 INI
 

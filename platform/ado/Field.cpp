@@ -17,9 +17,9 @@ constexpr const char16_t* kSource = u"ADODB.Field";
 }  // namespace
 
 Variant Field::GetValue() const {
-  const Cell& cell = recordset_->CellAt(ordinal_, kSource);
+  Cell cell = recordset_->CellAt(ordinal_, kSource);
   if (cell.status != adFieldOK) OdbcDiagnostics::Raise(*recordset_->connection_, cell.errors);
-  return cell.value;
+  return std::move(cell.value);
 }
 
 int32_t Field::GetStatus() const {

@@ -76,7 +76,7 @@ void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& a
 
   columns_ = ResultReader::Describe(stmt.handle, connection);
   if (columns_.empty()) return;  // no result: the recordset stays closed, as in ADO
-  rows_.clear();
+  rows_.Clear();
   position_ = 0;
   connection_ = activeConnection;
   try {
@@ -85,9 +85,9 @@ void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& a
         const SQLRETURN fetched = SQLFetch(stmt.handle);
         if (fetched == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(fetched)) OdbcDiagnostics::Raise(connection, SQL_HANDLE_STMT, stmt.handle);
-        rows_.push_back(ResultReader::ReadRow(stmt.handle, columns_, connection));
+        ResultReader::ReadRow(stmt.handle, columns_, connection, rows_);
       }
-      empty_ = rows_.empty();
+      empty_ = rows_.RowCount() == 0;
     } else {
       stmt_ = stmt.handle;
       stmt.handle = SQL_NULL_HSTMT;
@@ -105,7 +105,7 @@ void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& a
 
 int32_t Recordset::GetRecordCount() const {
   if (!open_) AdoError::Raise(adErrObjectClosed, kSource);
-  return cursorType_ == adOpenStatic ? static_cast<int32_t>(rows_.size()) : -1;
+  return cursorType_ == adOpenStatic ? static_cast<int32_t>(rows_.RowCount()) : -1;
 }
 
 bool Recordset::GetBOF() const {
@@ -146,7 +146,7 @@ Fields Recordset::GetFields() { return Fields(shared_from_this()); }
 
 void Recordset::Release() {
   FreeStatement();
-  rows_.clear();
+  rows_ = RowStore();  // the memory goes with the rows
   if (open_) connection_->Detach(this);
   open_ = false;
   connection_.reset();
@@ -158,15 +158,14 @@ const Column& Recordset::ColumnAt(int32_t ordinal, const char16_t* source) const
   return columns_[static_cast<size_t>(ordinal)];
 }
 
-const Cell& Recordset::CellAt(int32_t ordinal, const char16_t* source) const {
+Cell Recordset::CellAt(int32_t ordinal, const char16_t* source) const {
   ColumnAt(ordinal, source);
   if (!HasCurrent()) AdoError::Raise(adErrNoCurrentRecord, source);
-  const Row& row = cursorType_ == adOpenStatic ? rows_[position_] : rows_.front();
-  return row[static_cast<size_t>(ordinal)];
+  return rows_.CellAt(cursorType_ == adOpenStatic ? position_ : 0, static_cast<size_t>(ordinal));
 }
 
 bool Recordset::HasCurrent() const {
-  return cursorType_ == adOpenStatic ? position_ < rows_.size() : !rows_.empty();
+  return cursorType_ == adOpenStatic ? position_ < rows_.RowCount() : rows_.RowCount() != 0;
 }
 
 void Recordset::Execute() {
@@ -180,11 +179,11 @@ void Recordset::Execute() {
 }
 
 bool Recordset::FetchNext() {
-  rows_.clear();
+  rows_.Clear();
   const SQLRETURN rc = SQLFetch(stmt_);
   if (rc == SQL_NO_DATA) return false;
   if (!SQL_SUCCEEDED(rc)) OdbcDiagnostics::Raise(*connection_, SQL_HANDLE_STMT, stmt_);
-  rows_.push_back(ResultReader::ReadRow(stmt_, columns_, *connection_));
+  ResultReader::ReadRow(stmt_, columns_, *connection_, rows_);
   return true;
 }
 

@@ -24,6 +24,7 @@
 
 #include "ado/AdoTypes.h"
 #include "ado/ResultReader.h"
+#include "ado/RowStore.h"
 #include "ado/Variant.h"
 
 namespace ado {
@@ -79,7 +80,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   // The column and the cell of the current record (adErrObjectClosed,
   // adErrNoCurrentRecord, adErrItemNotFound as ADO raises them).
   const Column& ColumnAt(int32_t ordinal, const char16_t* source) const;
-  const Cell& CellAt(int32_t ordinal, const char16_t* source) const;
+  Cell CellAt(int32_t ordinal, const char16_t* source) const;
   bool HasCurrent() const;
   // Forward-only: executes the statement and fetches its first row.
   void Execute();
@@ -97,7 +98,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::string sql_;                         // forward-only: run again by MoveFirst
   std::vector<Column> columns_;
   // Static: every row. Forward-only: the current row only, none at the end.
-  std::vector<Row> rows_;
+  RowStore rows_;
   // Static: index of the current row (rows_.size() at EOF). Forward-only: how
   // many rows were fetched before the current one.
   size_t position_ = 0;

@@ -10,6 +10,7 @@
 #include "ado/AdoTypes.h"
 #include "ado/Connection.h"
 #include "ado/OdbcDiagnostics.h"
+#include "ado/RowStore.h"
 #include "XDate.h"
 
 namespace ado {
@@ -95,12 +96,16 @@ bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string&
   alignas(SQLWCHAR) char buffer[8192];
   // Text pieces end in a NUL of their own width.
   const SQLLEN terminator = cType == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : cType == SQL_C_CHAR ? 1 : 0;
-  const SQLLEN piece = SQLLEN(sizeof buffer) - terminator;
+  // Most values are short, and a driver may clear or copy the whole buffer it
+  // is given: the first piece is small, the further ones large.
+  SQLLEN size = 256;
   failed = false;
   data.clear();
   for (;;) {
+    const SQLLEN piece = size - terminator;
     SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(stmt, col, cType, buffer, sizeof buffer, &indicator);
+    const SQLRETURN rc = SQLGetData(stmt, col, cType, buffer, size, &indicator);
+    size = SQLLEN(sizeof buffer);
     if (rc == SQL_NO_DATA) return true;
     if (!SQL_SUCCEEDED(rc)) {
       failed = true;
@@ -263,12 +268,34 @@ std::vector<Column> ResultReader::Describe(void* stmt, Connection& connection) {
   return columns;
 }
 
-Row ResultReader::ReadRow(void* stmt, const std::vector<Column>& columns, Connection& connection) {
-  Row row;
-  row.reserve(columns.size());
-  for (size_t i = 0; i < columns.size(); ++i)
-    row.push_back(ReadCell(stmt, static_cast<SQLUSMALLINT>(i + 1), columns[i], connection));
-  return row;
+void ResultReader::ReadRow(void* stmt, const std::vector<Column>& columns, Connection& connection, RowStore& rows) {
+  // Text goes from the driver's bytes into the row as they come, without a
+  // Variant on the way; the read buffer stays for the next value.
+  static thread_local std::string data;
+  const bool wide = WideText(connection);
+  rows.BeginRow();
+  try {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(i + 1);
+      if (columns[i].kind != kText) {
+        rows.AddCell(ReadCell(stmt, col, columns[i], connection));
+        continue;
+      }
+      bool failed = false;
+      if (!ReadPieces(stmt, col, wide ? SQL_C_WCHAR : SQL_C_CHAR, data, failed))
+        rows.AddCell(Valued(Variant::Null(), 0));
+      else if (failed)
+        rows.AddCell(FailedRead(stmt, connection));
+      else if (wide)
+        rows.AddText(reinterpret_cast<const char16_t*>(data.data()), data.size() / sizeof(char16_t));
+      else
+        rows.AddUtf8Text(data.data(), data.size());
+    }
+  } catch (...) {
+    rows.AbandonRow();
+    throw;
+  }
+  rows.EndRow();
 }
 
 bool ResultReader::ReadText(void* stmt, unsigned short column, bool wide, std::u16string& text, bool& failed) {

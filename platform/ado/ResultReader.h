@@ -20,6 +20,7 @@
 namespace ado {
 
 class Connection;
+class RowStore;
 
 struct Column {
   std::u16string name;
@@ -42,9 +43,10 @@ class ResultReader {
   // The columns of the statement's result; none for a statement without one.
   static std::vector<Column> Describe(void* stmt, Connection& connection);
 
-  // The current row (after SQLFetch). A failure that is not about one value
-  // fills the connection's Errors and throws ComError.
-  static Row ReadRow(void* stmt, const std::vector<Column>& columns, Connection& connection);
+  // Adds the current row (after SQLFetch) to `rows`. A failure that is not
+  // about one value fills the connection's Errors and throws ComError (the
+  // row is not added).
+  static void ReadRow(void* stmt, const std::vector<Column>& columns, Connection& connection, RowStore& rows);
 
   // Reads a text column of the current row in pieces until complete: UTF-16
   // (SQL_C_WCHAR) when `wide`, else UTF-8 (SQL_C_CHAR) made UTF-16. False when
