@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "FileTestSupport.h"
 #include "XException.h"
 #include "XFile.h"
@@ -126,27 +125,6 @@ TEST_F(XFileTest, Failures) {
         EXPECT_EQ(e.Code(), static_cast<uint32_t>(EBADF));
     }
 }
-
-// A file-size limit makes the system refuse writes past it (EFBIG), as a full
-// disk refuses them.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_;
-    void (*previous_)(int);
-};
 
 TEST_F(XFileTest, AWriteTheSystemRefusesIsReportedByTheCallThatHandsItOver) {
     FileSizeLimit limit(4);
