@@ -12,7 +12,7 @@ bash scripts/build.sh build -- korvath-bridge
 out=samples/out
 rm -rf "$out"
 mkdir -p "$out"
-bash samples/make-sis.sh samples/sis-small.sql "$out/sis" >/dev/null
+bash samples/make-sis.sh "$out/sis" >/dev/null
 export ODBCSYSINI="$PWD/$out/sis" ODBCINI="$PWD/$out/sis/odbc.ini"
 
 ./build/korvath-bridge version
