@@ -121,3 +121,48 @@ TEST_F(StaffDataSets, TheStaffFileCarriesFacuniqAsItsKeyAndTheOthersFuniq)
     EXPECT_EQ(Column(SortedLines(Out("StaffCon.grt")), 0).count("701"), 2u);
     EXPECT_EQ(Column(SortedLines(Out("StaffConPhone.grt")), 0).count("701"), 4u);  // two phones, two tracks
 }
+
+TEST_F(StaffDataSets, TheHeadersListTheHostFieldsInOrderAndTheCustomFieldsAreDeclaredOnce)
+{
+    Prepare();
+    WriteStaffFiles(engine);
+    EXPECT_EQ(engine->HeaderFields("Staff Demographics"),
+              "StaffKey,funiq,StaffNum,StaffSalutation,StaffFirstName,StaffMidName,StaffLastName,StaffSex,"
+              "StaffEthnicity,StaffBirthDate,StaffEnterDate,StaffLeaveDate,StaffEduLvl,StaffBarUnit,StaffPosition,"
+              "StaffSupervise,StaffAddress1,StaffAddress2,StaffCity,StaffState,StaffZip,StaffAddrVerif,"
+              "StaffAddrUnlist,StaffMailAddress1,StaffMailAddress2,StaffMailCity,StaffMailState,StaffMailZip,"
+              "StaffEmail,StaffURL,StaffCitizen,StaffCountryOrigin,StaffMarital,StaffNote,StaffCalRef");
+    EXPECT_EQ(engine->HeaderFields("Staff Phone"), "StaffKey,StaffComKind,StaffComValue,StaffComValType");
+    EXPECT_EQ(engine->HeaderFields("Staff Contacts"),
+              "ConStaffRef,ConKey,ConType,ConRelationship,ConSalutation,ConFirstName,ConMidName,ConLastName,"
+              "ConAddress1,ConAddress2,ConCity,ConState,ConZip,ConCountry,ConEmployer,ConOccupation,ConLanguage,"
+              "ConEmail");
+    EXPECT_EQ(engine->HeaderFields("Staff Contact Phone"), "ConStaffRef,ConKey,ConComKind,ConComValue,ConComValType");
+    // "Email" is declared by the staff and the contacts alike: the first declaration stays.
+    EXPECT_EQ(engine->CustomFields(),
+              "EduLvl|Edu Lvl|#customschoolfield|noformat,BarUnit|Bar Unit|#customschoolfield|noformat,"
+              "Supervise|Supervise|#customschoolfield|noformat,AddrVerif|Addr Verif|#customcomfield|noformat,"
+              "AddrUnlist|Addr Unlist|#customcomfield|noformat,Email|Email|#customcomfield|email,"
+              "URL|URL|#customcomfield|noformat,Citizen|Citizenship|#custombasicfield|noformat,"
+              "CountryOrigin|Country Origin|#customcomfield|noformat,Marital|Marital|#custombasicfield|noformat,"
+              "Employer|Employer|#customcomfield|noformat,Occupation|Occupation|#customcomfield|noformat");
+}
+
+TEST_F(StaffDataSets, TheStatementsFollowTheStaffSelectionRule)
+{
+    Prepare();
+    engine->ExportStaffPhone();
+    // The statement as the query builder logged it last.
+    std::string statement;
+    const std::string head = "BuildQuery Finished:";
+    for (const std::string& m : Messages(9))
+        if (m.compare(0, head.size(), head) == 0) statement = m.substr(head.size());
+    EXPECT_EQ(statement,
+              "SELECT FP.\"funiq\", P.\"phntypec\", P.\"phnnumber\", FP.\"phnextn\", P.\"phnnumber\", "
+              "SCH.\"schuniq\", E.\"edate\", E.\"xdate\" FROM \"facphone\" FP WITH (NOLOCK) , \"phones\" P WITH "
+              "(NOLOCK) , \"facstat\" E WITH (NOLOCK) , \"track\" C WITH (NOLOCK) , \"school\" SCH WITH (NOLOCK)   "
+              "WHERE SCH.\"schuniq\" = '100' AND FP.\"phnnumber\" = P.\"phnnumber\" AND SCH.\"schoolc\" = "
+              "C.\"schoolc\" AND SCH.\"schyear\" = C.\"schyear\" AND C.\"trkuniq\" = E.\"trkuniq\" AND "
+              "E.\"funiq\" = FP.\"funiq\" AND E.\"edate\" IS NOT NULL AND ( E.\"xdate\" >= '2013-10-01' OR "
+              "E.\"xdate\" IS NULL)");
+}

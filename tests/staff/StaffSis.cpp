@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "SISExpCustomField.h"
+#include "SISExpHeader.h"
+#include "SISExpHeaderField.h"
 #include "XFileSpec.h"
 
 namespace stafftest {
@@ -45,6 +48,29 @@ public:
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StaffSisEnvironment);
 
 }  // namespace
+
+std::string StaffEngine::HeaderFields(const char* displayName) const
+{
+    XVectorIterator<SISExpHeader> it(headers);
+    while (const SISExpHeader* header = it.Next()) {
+        if (header->GetName() != displayName) continue;
+        std::string names;
+        for (uint32_t i = 0; i < header->GetFieldCount(); ++i)
+            names += (i ? "," : "") + std::string(header->GetField(i)->GetName().CStr());
+        return names;
+    }
+    return "<none>";
+}
+
+std::string StaffEngine::CustomFields() const
+{
+    std::string fields;
+    XVectorIterator<SISExpCustomField> it(mainCustomFields);
+    while (const SISExpCustomField* f = it.Next())
+        fields += (fields.empty() ? "" : ",") + std::string(f->GetName().CStr()) + "|" + f->GetTitle().CStr() + "|" +
+                  f->GetType().CStr() + "|" + f->GetFourth().CStr();
+    return fields;
+}
 
 void StaffTest::SetUp()
 {

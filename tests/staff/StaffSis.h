@@ -26,6 +26,11 @@ class StaffEngine : public ExpEngine {
 public:
     void SetSchool(const char* school) { schoolNumber = school; }
     void SetCutoff(const XDate& cutoff) { inactiveCutoff = cutoff; }
+    // The host field names of the header of the table with that display name,
+    // joined by ","; "<none>" when no such header was begun.
+    std::string HeaderFields(const char* displayName) const;
+    // The run's custom fields as "name|title|type|format", joined by ",".
+    std::string CustomFields() const;
 };
 
 struct LogLine {
