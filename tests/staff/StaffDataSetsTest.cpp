@@ -148,16 +148,37 @@ TEST_F(StaffDataSets, TheHeadersListTheHostFieldsInOrderAndTheCustomFieldsAreDec
               "Employer|Employer|#customcomfield|noformat,Occupation|Occupation|#customcomfield|noformat");
 }
 
-TEST_F(StaffDataSets, TheStatementsFollowTheStaffSelectionRule)
+namespace {
+
+// The statement of the last query, as the query builder logged it.
+std::string LastStatement(const std::vector<std::string>& messages)
 {
-    Prepare();
-    engine->ExportStaffPhone();
-    // The statement as the query builder logged it last.
     std::string statement;
     const std::string head = "BuildQuery Finished:";
-    for (const std::string& m : Messages(9))
+    for (const std::string& m : messages)
         if (m.compare(0, head.size(), head) == 0) statement = m.substr(head.size());
-    EXPECT_EQ(statement,
+    return statement;
+}
+
+}  // namespace
+
+TEST_F(StaffDataSets, TheStatementsFollowTheStaffSelectionRule)
+{
+    Prepare(XDate("mm/dd/yyyy", "06/01/2013"));
+    engine->ExportStaffPhotos();
+    EXPECT_EQ(LastStatement(Messages(9)),
+              "SELECT F.\"facuniq\", F.\"ident\", P.\"facphoto\", SCH.\"schuniq\", E.\"edate\", E.\"xdate\" FROM "
+              "\"facdemo\" F WITH (NOLOCK) , \"facphoto\" P WITH (NOLOCK) , \"facstat\" E WITH (NOLOCK) , "
+              "\"track\" C WITH (NOLOCK) , \"school\" SCH WITH (NOLOCK)   WHERE SCH.\"schuniq\" = '100' AND "
+              "SCH.\"schoolc\" = C.\"schoolc\" AND SCH.\"schyear\" = C.\"schyear\" AND C.\"trkuniq\" = "
+              "E.\"trkuniq\" AND E.\"funiq\" = F.\"funiq\" AND E.\"facuniq\" = F.\"facuniq\" AND P.\"funiq\" = "
+              "F.\"funiq\" AND SCH.\"schyear\" = P.\"schyear\" AND P.\"facphoto\" IS NOT NULL AND E.\"edate\" IS "
+              "NOT NULL AND (  E.\"xdate\" IS NULL OR E.\"xdate\" >= '2013-06-01')");
+
+    log.clear();
+    engine->SetCutoff(XDate());
+    engine->ExportStaffPhone();
+    EXPECT_EQ(LastStatement(Messages(9)),
               "SELECT FP.\"funiq\", P.\"phntypec\", P.\"phnnumber\", FP.\"phnextn\", P.\"phnnumber\", "
               "SCH.\"schuniq\", E.\"edate\", E.\"xdate\" FROM \"facphone\" FP WITH (NOLOCK) , \"phones\" P WITH "
               "(NOLOCK) , \"facstat\" E WITH (NOLOCK) , \"track\" C WITH (NOLOCK) , \"school\" SCH WITH (NOLOCK)   "
