@@ -187,3 +187,26 @@ TEST_F(StaffDataSets, TheStatementsFollowTheStaffSelectionRule)
               "E.\"funiq\" = FP.\"funiq\" AND E.\"edate\" IS NOT NULL AND ( E.\"xdate\" >= '2013-10-01' OR "
               "E.\"xdate\" IS NULL)");
 }
+
+TEST_F(StaffDataSets, AnOptionalColumnTheSisLacksIsLeftOutOfFileHeaderAndCustomFields)
+{
+    Sql("ALTER TABLE facdemo DROP COLUMN url; ALTER TABLE facphone DROP COLUMN phnextn;");
+    Prepare();
+    engine->ExportStaffDemographics();
+    engine->ExportStaffPhone();
+    Sql("ALTER TABLE facdemo ADD COLUMN url VARCHAR(80); ALTER TABLE facphone ADD COLUMN phnextn VARCHAR(8);"
+        "UPDATE facdemo SET url = CASE funiq WHEN 701 THEN 'http://north.example/adams' ELSE '' END;"
+        "UPDATE facphone SET phnextn = CASE WHEN phnnumber = '(612) 555-0702' THEN '12' "
+        "WHEN phnnumber = '(612) 555-0704' THEN NULL ELSE '' END;");
+
+    const std::vector<std::string> staff = SortedLines(Out("Staff.grt"));
+    ASSERT_EQ(staff.size(), Golden("Staff.grt").size());
+    for (const std::string& line : staff) EXPECT_EQ(Fields(line), 34u) << line;
+    EXPECT_EQ(engine->HeaderFields("Staff Demographics").find("StaffURL"), std::string::npos);
+    EXPECT_EQ(engine->CustomFields().find("URL|"), std::string::npos);
+    // Without the extension column every number stands alone; still four columns.
+    const std::vector<std::string> phones = SortedLines(Out("StaffPhones.grt"));
+    EXPECT_EQ(Column(phones, 2), (std::multiset<std::string>{"(612) 555-0701", "(612) 555-0701", "(612) 555-0702",
+                                                              "(612) 555-0702", "(612) 555-0704"}));
+    for (const std::string& line : phones) EXPECT_EQ(Fields(line), 4u) << line;
+}

@@ -10,6 +10,9 @@
 #include "SISExpHeader.h"
 #include "SISExpHeaderField.h"
 #include "XFileSpec.h"
+#include "database.h"
+
+#include <sqlite3.h>
 
 namespace stafftest {
 
@@ -98,6 +101,14 @@ void StaffTest::Prepare(const XDate& cutoff)
     engine->LoadLUTs();
     ASSERT_TRUE(engine->SetGRXFolder(QString::fromStdString(Out())));
     engine->StartImport();
+}
+
+void StaffTest::Sql(const std::string& statements)
+{
+    sqlite::Database db;
+    db.Open((g_folder + "/sis.db").c_str(), SQLITE_OPEN_READWRITE);
+    db.Execute(statements.c_str());
+    db.Close();
 }
 
 std::vector<std::string> StaffTest::Messages(int level) const

@@ -53,6 +53,9 @@ protected:
 
     // The GRX folder, ending with "/", followed by rest.
     std::string Out(const std::string& rest = "") const { return dir_.path().toStdString() + "/out/" + rest; }
+    // Runs SQL on the test SIS directly (not through the bridge); a test that
+    // changes it puts it back.
+    static void Sql(const std::string& statements);
     // The messages logged at level (any level for -1), in order.
     std::vector<std::string> Messages(int level = -1) const;
 
