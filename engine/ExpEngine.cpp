@@ -178,17 +178,38 @@ ODBCField* ExpEngine::MakeConditionField(const char* alias, const char* column)
     return conditionFields.back().get();
 }
 
-void ExpEngine::DeclareQuery(const DataSetDefinition& dataSet)
+void ExpEngine::ResetDeclaredQuery()
 {
-    // The previous query's conditions went with its clearing; so may its fields.
+    // The previous query's conditions went with its clearing; so may their fields.
     declaredTables.clear();
     conditionFields.clear();
+    declaredFields.clear();
+}
+
+ODBCTable* ExpEngine::DeclareTable(const DataSetTable& t)
+{
+    ODBCTable* table = AddODBCTable(TableName(t.table), XString(t.alias), t.required, XString());
+    if (table != nullptr) declaredTables.emplace_back(XString(t.alias), table);
+    return table;
+}
+
+void ExpEngine::AddConditions(const ConditionList& conditions)
+{
+    for (const DataSetCondition& k : conditions) {
+        ODBCField* left = MakeConditionField(k.leftAlias, k.leftColumn);
+        if (k.ComparesFields())
+            AddCondition(k.conjunction, left, k.op, MakeConditionField(k.rightAlias, k.rightColumn), 0);
+        else
+            AddCondition(k.conjunction, left, k.op, k.value, 0);
+    }
+}
+
+void ExpEngine::DeclareQuery(const DataSetDefinition& dataSet)
+{
+    ResetDeclaredQuery();
 
     // Tables, in FROM order.
-    for (const DataSetTable& t : dataSet.tables) {
-        ODBCTable* table = AddODBCTable(TableName(t.table), XString(t.alias), t.required, XString());
-        if (table != nullptr) declaredTables.emplace_back(XString(t.alias), table);
-    }
+    for (const DataSetTable& t : dataSet.tables) DeclareTable(t);
 
     // Columns, in output order; a role keeps the field in the engine.
     for (const DataSetColumn& c : dataSet.columns) {
@@ -196,6 +217,7 @@ void ExpEngine::DeclareQuery(const DataSetDefinition& dataSet)
         if (c.alias != nullptr && table == nullptr) {
             // Its table is an optional one that the SIS lacks.
             if (c.required) LogAndThrow(2, XString("Table was NULL when searching for: ") + c.column);
+            declaredFields.push_back(nullptr);
             continue;
         }
         const ValueConverter converter = static_cast<ValueConverter>(c.converter);
@@ -205,6 +227,7 @@ void ExpEngine::DeclareQuery(const DataSetDefinition& dataSet)
                                        c.customTitle, c.customType, c.customFormat, kColumnHidden);
         else
             field = AddODBCField(table, XString(c.column), converter, c.hostField, c.required, kColumnHidden);
+        declaredFields.push_back(field);
         switch (c.role) {
         case FieldRole::None: break;
         case FieldRole::Key: keyField = field; break;
@@ -216,13 +239,7 @@ void ExpEngine::DeclareQuery(const DataSetDefinition& dataSet)
     }
 
     // Conditions, in WHERE order.
-    for (const DataSetCondition& k : dataSet.conditions) {
-        ODBCField* left = MakeConditionField(k.leftAlias, k.leftColumn);
-        if (k.ComparesFields())
-            AddCondition(k.conjunction, left, k.op, MakeConditionField(k.rightAlias, k.rightColumn), 0);
-        else
-            AddCondition(k.conjunction, left, k.op, k.value, 0);
-    }
+    AddConditions(dataSet.conditions);
 
     for (const DataSetOrder& o : dataSet.orders) AddOrder(MakeConditionField(o.alias, o.column), o.descending);
 }

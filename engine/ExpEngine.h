@@ -134,6 +134,9 @@ public:
     // (cleared) query and stores the fields of the columns with a role. Does not
     // begin, write or end a table, and leaves DISTINCT alone.
     void DeclareQuery(const DataSetDefinition& dataSet);
+    // The field added for column i of the last declared query; null for an
+    // optional column the SIS lacks.
+    ODBCField* DeclaredField(size_t i) const { return i < declaredFields.size() ? declaredFields[i] : nullptr; }
     // Fails the run: the data set is not built yet.
     [[noreturn]] void DataSetNotBuilt(const char* displayName);
 
@@ -245,6 +248,14 @@ protected:
     // A field for a condition or an order: not selected, owned by the engine.
     ODBCField* MakeConditionField(const char* alias);
     ODBCField* MakeConditionField(const char* alias, const char* column);
+    // Forgets the declared tables and fields of the previous query (its
+    // conditions were deleted with it) and the fields made for it.
+    void ResetDeclaredQuery();
+    // Adds the table through TableName and AddODBCTable and registers its alias
+    // for MakeConditionField; null for an optional table the SIS lacks.
+    ODBCTable* DeclareTable(const DataSetTable& table);
+    // Adds the conditions, each side a field made by MakeConditionField.
+    void AddConditions(const ConditionList& conditions);
     // The table added under alias by the current DeclareQuery, or null.
     ODBCTable* DeclaredTable(const char* alias) const;
     // Connects for a test or a list: data source, connection string, cleared query.
@@ -266,4 +277,5 @@ private:
     // its conditions and orders (they live until the next query is declared).
     std::vector<std::pair<XString, ODBCTable*>> declaredTables;
     std::vector<std::unique_ptr<ODBCField>> conditionFields;
+    std::vector<ODBCField*> declaredFields;   // one per declared column; not owned
 };
