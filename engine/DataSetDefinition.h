@@ -10,12 +10,13 @@
 // photos).
 //
 // Conditions and orders name their sides by alias and column. The walker always
-// makes its own field for each side (column index 0, never selected, owned by
-// the engine until the next query is declared), also where the data set selects
-// the same column as a hidden column: the SQL text is the same, a missing
-// optional column cannot turn into a null condition field, and the rule helpers
-// (enrolment, staff selection, track scope) need no knowledge of which columns a
-// data set selects.
+// makes a field of its own for each side (ODBCDataAccess::AddConditionField:
+// column index 0, never selected, owned by the query model until it is
+// cleared), also where the data set selects the same column as a hidden
+// column: the SQL text is the same, a missing optional column cannot turn into
+// a null condition field, and the rule helpers (enrolment, staff selection,
+// track scope) need no knowledge of which columns a data set selects. The
+// hidden columns stay, as the host's queries select them.
 //
 // Plain values, cheap to copy; the texts are the engine's own literals.
 #pragma once

@@ -58,7 +58,7 @@ bool ExpEngine::Run(ParamMap params, int flags)
 
     // The run's values.
     dataSource = ToXString(params.value(Key::dsn));
-    user = ToXString(params.value(Key::user));
+    userName = ToXString(params.value(Key::user));
     password = ToXString(params.value(Key::pwd));
     district = ToXString(params.value(Key::district));
     schoolNumber = ToXString(params.value(Key::school));
@@ -74,7 +74,7 @@ bool ExpEngine::Run(ParamMap params, int flags)
     }
 
     SetDataSource(dataSource);
-    const XString connectionString = BuildConnectionString(dataSource, user.CStr(), password.CStr());
+    const XString connectionString = BuildConnectionString(dataSource, userName.CStr(), password.CStr());
 
     try {
         StartExtraction(connectionString, false);
@@ -174,15 +174,12 @@ ODBCField* ExpEngine::MakeConditionField(const char* alias, const char* column)
         LogAndThrow(2, XString("The query of ") + GetTableName() + " names the table " + alias +
                            ", which it does not have.",
                     "ExpEngine::DeclareQuery");
-    conditionFields.emplace_back(new ODBCField(table, XString(column), 0));
-    return conditionFields.back().get();
+    return AddConditionField(table, XString(column));
 }
 
 void ExpEngine::ResetDeclaredQuery()
 {
-    // The previous query's conditions went with its clearing; so may their fields.
     declaredTables.clear();
-    conditionFields.clear();
     declaredFields.clear();
 }
 

@@ -18,7 +18,6 @@
 // data-access layer owns and clears with every query. One thread; no locks.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DataSetDefinition.h"
@@ -245,11 +244,10 @@ protected:
     XString LookupField(Store store, ODBCField* field);
     XString TrackScopedCurrent(bool zeroIsEmpty);
     XString PrefixedText(const char* prefix);
-    // A field for a condition or an order: not selected, owned by the engine.
-    ODBCField* MakeConditionField(const char* alias);
+    // A field for a condition or an order: never selected, owned by the query
+    // model (AddConditionField). Raises when the query has no table of that alias.
     ODBCField* MakeConditionField(const char* alias, const char* column);
-    // Forgets the declared tables and fields of the previous query (its
-    // conditions were deleted with it) and the fields made for it.
+    // Forgets the declared tables and fields of the previous query.
     void ResetDeclaredQuery();
     // Adds the table through TableName and AddODBCTable and registers its alias
     // for MakeConditionField; null for an optional table the SIS lacks.
@@ -273,9 +271,7 @@ protected:
     XDate runToday;                          // null outside a run
 
 private:
-    // The tables of the query being declared, by alias, and the fields made for
-    // its conditions and orders (they live until the next query is declared).
+    // The tables of the query being declared, by alias (owned by the query model).
     std::vector<std::pair<XString, ODBCTable*>> declaredTables;
-    std::vector<std::unique_ptr<ODBCField>> conditionFields;
     std::vector<ODBCField*> declaredFields;   // one per declared column; not owned
 };

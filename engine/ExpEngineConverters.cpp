@@ -3,6 +3,7 @@
 // the included-student row filter.
 #include "ExpEngine.h"
 
+#include "JoinNonEmpty.h"
 #include "ODBCField.h"
 #include "OutputColumn.h"
 #include "StringPair.h"

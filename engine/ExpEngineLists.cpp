@@ -8,6 +8,7 @@
 #include "ExpEngine.h"
 
 #include "CodeDescription.h"
+#include "JoinNonEmpty.h"
 #include "ODBCField.h"
 #include "ODBCTable.h"
 #include "ParamKey.h"
@@ -140,7 +141,7 @@ bool ExpEngine::LoadBridgeList(XVector<StringPair>& list, const XString& paramKe
         const ParamKey& key;
         XString* text;
     };
-    const Required required[] = {{Key::user, &user}, {Key::pwd, &password}, {Key::dsn, &dataSource},
+    const Required required[] = {{Key::user, &userName}, {Key::pwd, &password}, {Key::dsn, &dataSource},
                                  {Key::school, &schoolNumber}};
     for (const Required& r : required) {
         *r.text = ToXString(params.value(r.key));
@@ -153,8 +154,8 @@ bool ExpEngine::LoadBridgeList(XVector<StringPair>& list, const XString& paramKe
     try {
         PutLog(5, "Loading Teacher List", method);
         DeleteStringPairs(&list);
-        ValidateConnection(dataSource, user, password);
-        ConnectForList(dataSource, user, password);
+        ValidateConnection(dataSource, userName, password);
+        ConnectForList(dataSource, userName, password);
         selectDistinct = true;
 
         ODBCTable* staff = DeclareTable({"staff", "facdemo", false});

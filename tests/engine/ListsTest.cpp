@@ -62,6 +62,13 @@ TEST_F(ListsTest, DistrictAndSchoolTest)
         EXPECT_TRUE(Logged(c.valid ? "District and School Number Valid!" : "District and School Number NOT Valid", 8))
             << c.district << "/" << c.school;
     }
+    // The table is named in lower case, as in every other query (a server that
+    // compares names by case would not find "School").
+    log.clear();
+    engine->ValidateDistrictAndSchoolNum("EngineSIS", "", "", "7", "100");
+    EXPECT_TRUE(Logged("BuildQuery Finished:SELECT S.\"schuniq\" FROM \"school\" S WITH (NOLOCK)   "
+                       "WHERE S.\"schuniq\" = '100' AND S.\"schdistc\" = '7'",
+                       9));
 }
 
 TEST_F(ListsTest, DistrictList)
@@ -119,8 +126,23 @@ TEST_F(ListsTest, TeacherListRefusals)
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0], std::make_pair(std::string("pwd"), std::string("pwd missing or blank.")));
 
-    // No teacher in the school: false, with the reason logged.
+    // A staff table missing: false, and the failure line carries its text as
+    // the message and "teacher" as the method.
     params.insert("pwd", "secret");
+    params.insert("school", "100");
+    Sql("ALTER TABLE facstat RENAME TO facstat_away;");
+    const bool withoutStatus = engine->LoadBridgeList(list, "teacher", params);
+    Sql("ALTER TABLE facstat_away RENAME TO facstat;");
+    EXPECT_FALSE(withoutStatus);
+    EXPECT_TRUE(Logged("Bridge List Failed, cannot find required staff tables", 7));
+    bool swapped = false;
+    for (const LogLine& line : log)
+        if (line.level == 4 && line.message == "Teacher List Failed, can't find staff tables" && line.method == "teacher")
+            swapped = true;
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(engine->IsConnected());
+
+    // No teacher in the school: false, with the reason logged.
     params.insert("school", "300");
     EXPECT_FALSE(engine->LoadBridgeList(list, "teacher", params));
     EXPECT_TRUE(Logged("Bridge List Returned 0 Teachers.", 7));

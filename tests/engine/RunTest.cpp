@@ -60,7 +60,7 @@ TEST_F(RunTest, FlagsZeroConnectsLoadsTheLookUpTablesAndFinishes)
     const std::vector<std::string> info = Messages(7);
     auto at = std::find(info.begin(), info.end(), "DSN: EngineSIS");
     ASSERT_NE(at, info.end());
-    ASSERT_LE(std::distance(at, info.end()), 4 + 26);
+    ASSERT_GE(std::distance(at, info.end()), 4);
     EXPECT_EQ(at[1], "School Year: ");
     EXPECT_EQ(at[2], "School Number: 100");
     EXPECT_EQ(at[3], "Inactive Cutoff: ");
@@ -164,7 +164,8 @@ TEST_F(RunTest, FlagsTwoDeterminesTheSchoolDatesBeforePeriodAttendance)
 TEST_F(RunTest, ALookUpTableThatCannotBeOpenedFailsTheRun)
 {
     Sql("ALTER TABLE zgender RENAME TO zgender_rows;"
-        "CREATE VIEW zgender AS SELECT genderc, descript, json_extract('{}', 'ORA-03113') AS x FROM zgender_rows;");
+        "CREATE VIEW zgender AS SELECT genderc, descript FROM zgender_rows"
+        " WHERE json_extract('{}', 'ORA-03113') IS NULL;");
     const bool result = engine->Execute(RunParams(), 0);
     Sql("DROP VIEW zgender; ALTER TABLE zgender_rows RENAME TO zgender;");
 

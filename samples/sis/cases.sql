@@ -1,0 +1,1 @@
+-- Named cases: see samples/README.md.
