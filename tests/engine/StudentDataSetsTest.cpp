@@ -193,7 +193,9 @@ protected:
     {
         engine->SetSchool("700");
         XDate date;
-        if (cutoff != nullptr) ASSERT_TRUE(date.Parse("mm/dd/yyyy", cutoff));
+        if (cutoff != nullptr) {
+            ASSERT_TRUE(date.Parse("mm/dd/yyyy", cutoff));
+        }
         engine->SetCutoff(date);
         ASSERT_TRUE(engine->SetGRXFolder(QString::fromStdString(Out())));
         engine->ConnectTo("EngineSIS");
@@ -214,11 +216,15 @@ protected:
     {
         std::string grx;
         for (const auto& entry : std::filesystem::directory_iterator(Out()))
-            if (entry.path().extension() == ".GRX") grx = ReadBytes(entry.path().string());
-        const auto begin = grx.rfind("//", grx.find("// Custom Fields"));
+        {
+            // Named from the application's short name, which only a run has: ".GRX" here.
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".GRX") == 0) grx = ReadBytes(entry.path().string());
+        }
+        const auto begin = grx.find("// Custom Fields");
         const auto end = grx.find("//  Timing");
         if (begin == std::string::npos || end == std::string::npos) return grx;
-        return grx.substr(grx.rfind("\n", begin - 1) + 1, end - grx.rfind("\n", begin - 1) - 1);
+        return grx.substr(begin, end - begin);
     }
 
     // The statement of each query the data sets ran, in order, one a line.
