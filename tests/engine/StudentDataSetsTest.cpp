@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
+
+#include "XException.h"
 
 using namespace enginetest;
 
@@ -155,6 +158,56 @@ std::vector<std::string> FixtureTables(const std::string& sql)
 }
 
 const char* const kSavedSuffix = "__engine_rows";
+
+// Runs statements on the fixture database.
+void OnSis(const std::function<void(sqlite3*)>& work)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(SisPath().c_str(), &db), SQLITE_OK);
+    work(db);
+    sqlite3_close(db);
+}
+
+// The rows of a query, each as its fields joined by TABs (NULL as "NULL").
+std::vector<std::string> QueryRows(sqlite3* db, const std::string& sql)
+{
+    std::vector<std::string> rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+        return rows;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const unsigned char* text = sqlite3_column_text(statement, i);
+            row += (i ? "\t" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// Makes the SIS lack table.column: the table steps aside behind a view of its
+// other columns (the catalog lists views as it lists tables).
+void HideColumn(const std::string& table, const std::string& column)
+{
+    OnSis([&](sqlite3* db) {
+        std::string columns;
+        for (const std::string& name : QueryRows(db, "SELECT name FROM pragma_table_info('" + table + "')"))
+            if (name != column) columns += (columns.empty() ? "" : ", ") + name;
+        SqliteExec(db, "ALTER TABLE " + table + " RENAME TO " + table + "__full; CREATE VIEW " + table + " AS SELECT " +
+                           columns + " FROM " + table + "__full");
+    });
+}
+
+void RestoreTable(const std::string& table)
+{
+    OnSis([&](sqlite3* db) {
+        SqliteExec(db, "DROP VIEW " + table + "; ALTER TABLE " + table + "__full RENAME TO " + table);
+    });
+}
 
 }  // namespace
 
@@ -341,18 +394,71 @@ TEST_F(StudentDataSetsTest, ContactPhonesCarryTheLinksExtension)
 // the numbers without extension.
 TEST_F(StudentDataSetsTest, MissingOptionalColumnsLeaveTheFileAndTheHeaderTogether)
 {
-    Sql("ALTER TABLE studemo DROP COLUMN geocode; ALTER TABLE conphone DROP COLUMN phnextn;");
+    HideColumn("studemo", "geocode");
+    HideColumn("conphone", "phnextn");
     Extract();
-    Sql("ALTER TABLE studemo ADD COLUMN geocode VARCHAR(10); UPDATE studemo SET geocode = 'G17' WHERE suniq = '701';"
-        "ALTER TABLE conphone ADD COLUMN phnextn VARCHAR(10);"
-        "UPDATE conphone SET phnextn = CASE phnnumber WHEN '555-0101' THEN '12' WHEN '555-0199' THEN '9'"
-        " WHEN '555-0201' THEN '' END;");
+    RestoreTable("studemo");
+    RestoreTable("conphone");
 
     for (const std::string& line : Lines(File("Students.grt"))) EXPECT_EQ(Fields(line).size(), 42u) << line;
     const std::string blocks = GrxBlocks();
     EXPECT_EQ(blocks.find("GeoCode"), std::string::npos);
-    EXPECT_EQ(blocks.find("StdGeoCode"), std::string::npos);
-    EXPECT_NE(blocks.find("\tStdMarital\t"), std::string::npos);
-    EXPECT_EQ(File("StudentConPhone.grt").find(" x12"), std::string::npos);
-    EXPECT_NE(File("StudentConPhone.grt").find("701\tC1\tWork\t555-0101\tphone\r\n"), std::string::npos);
+    EXPECT_NE(blocks.find("\tStdCountryOrigin\tStdMarital\t"), std::string::npos);
+    EXPECT_NE(blocks.find("\"Marital\""), std::string::npos);
+    std::vector<std::string> phones = Lines(File("StudentConPhone.grt"));
+    std::sort(phones.begin(), phones.end());
+    EXPECT_EQ(phones[1], "701\tC1\tWork\t555-0101\tphone");
+}
+
+// A column that a data set requires and the SIS lacks ends the data set with
+// the query model's error; the conduct outcomes require every column.
+TEST_F(StudentDataSetsTest, MissingRequiredColumnsFailTheDataSet)
+{
+    const struct {
+        const char* table;
+        const char* column;
+        void (ExpEngine::*exportSet)();
+    } cases[] = {
+        {"bhvinvolv", "notifyhow", &ExpEngine::ExportStudentConductOutcomes},
+        {"hltvisit", "visitdate", &ExpEngine::ExportHealthOfficeVisits},
+        {"hlthist", "hlttrtc", &ExpEngine::ExportHealthHistory},
+        {"sturcd", "termc", &ExpEngine::ExportStudentGradeCommentsAndSummaryAttendance},
+        {"hltprvdr", "prvname", &ExpEngine::ExportStudentDentistContact},
+    };
+    engine->SetSchool("700");
+    ASSERT_TRUE(engine->SetGRXFolder(QString::fromStdString(Out())));
+    engine->ConnectTo("EngineSIS");
+    engine->LoadLUTs();
+    for (const auto& c : cases) {
+        HideColumn(c.table, c.column);
+        const std::string message = std::string("Field does not exist : ") + c.column + " in table " + c.table;
+        log.clear();
+        EXPECT_THROW((engine->*c.exportSet)(), XException) << c.column;
+        RestoreTable(c.table);
+        EXPECT_TRUE(Logged(message, 2)) << message;
+        EXPECT_TRUE(Logged("Required " + message, 2)) << message;
+    }
+    engine->Disconnect();
+}
+
+// 705's status row carries another stuuniq. The sets that match the status row
+// by suniq alone return its rows; the included-students filter drops them.
+TEST_F(StudentDataSetsTest, RowsOfAStudentOutsideTheRuleAreReturnedAndFilteredOut)
+{
+    Extract();
+    const std::vector<std::string> statements = Lines(Statements());
+    for (const char* file : {"StudentCon.grt", "StudentConPhone.grt", "StudentDoctor.grt", "StudentDentist.grt",
+                             "StudentSched.grt", "StudentGrades.grt", "StudentGradesAtt.grt"}) {
+        for (const std::string& line : Lines(File(file))) EXPECT_NE(Fields(line)[0], "705") << file;
+    }
+    int returned = 0;
+    OnSis([&](sqlite3* db) {
+        for (std::string statement : statements) {
+            if (statement.find("E.\"stuuniq\"") != std::string::npos) continue;
+            statement = std::regex_replace(statement, std::regex(" WITH \\(NOLOCK\\) "), " ");
+            for (const std::string& row : QueryRows(db, statement)) returned += Fields(row)[0] == "705";
+        }
+    });
+    // Contacts, the doctor, the schedule and both report-card sets.
+    EXPECT_GE(returned, 5);
 }
