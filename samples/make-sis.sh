@@ -59,7 +59,7 @@ if [[ -z $sql ]]; then
   [[ $size =~ ^(small|medium|large)$ ]] || { echo "$0: the size is small, medium or large" >&2; exit 1; }
   date=${date:-$(date +%F)}
   # A real calendar date: sqlite3 gives it back unchanged only then.
-  [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ && $(sqlite3 :memory: "SELECT date('$date');") == "$date" ]] ||
+  [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ && $(sqlite3 :memory: "SELECT date('$date', '+0 days');") == "$date" ]] ||
     { echo "$0: the date is a calendar date written YYYY-MM-DD" >&2; exit 1; }
   for f in "${adds[@]}"; do
     [[ -r $f ]] || { echo "$0: cannot read $f" >&2; exit 1; }
