@@ -211,6 +211,7 @@ XString ExpEngine::TermEndDate()
     const StringPair* pair = FindInStore(kTermDate, key);
     if (pair == nullptr) return key;
     XDate last(dateFormat.CStr(), pair->value.CStr());
+    if (last.IsNull()) return pair->value;  // a calendar row without a date: nothing to count back from
     last.Subtract(0, 0, 1);
     return last.Format(dateFormat);
 }

@@ -105,6 +105,8 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineS
 
 }  // namespace
 
+std::string SisFolder() { return g_folder; }
+
 void EngineTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());

@@ -44,6 +44,9 @@ struct LogLine {
     std::string method;
 };
 
+// The folder of the fixture database and its ini files.
+std::string SisFolder();
+
 // A fresh engine for each test, its log lines collected, and the clock fixed.
 class EngineTest : public ::testing::Test {
 protected:
