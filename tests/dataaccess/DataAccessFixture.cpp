@@ -34,6 +34,7 @@ INSERT INTO vals VALUES
   (6, 12, 12, '  ab	c  ', '2013-08-26', NULL),
   (7, 0, 0, '12', '2013-08-26', NULL),
   (8, 0, 0, '00', '2013-08-26', NULL);
+INSERT INTO vals (id, dt) VALUES (10, '0050-01-01');
 INSERT INTO vals (id, bl) VALUES (9, CAST(printf('%.9000c', 'k') AS BLOB));
 CREATE TABLE "O'Hare" (gate INTEGER);
 )SQL";
