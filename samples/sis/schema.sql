@@ -1,8 +1,9 @@
 -- The sample Korvath SIS: every table and column that the bridge reads, in SQLite.
 --
 -- Types follow what the bridge does with a column: surrogate keys (names ending in
--- "uniq") are integers, codes are text, dates are DATETIME columns holding
--- 'YYYY-MM-DD' text, counts and flags are small integers, photos are BLOBs.
+-- "uniq") are integers, except facuniq, which may be empty; codes are text and fit
+-- their declared size; dates are DATETIME columns holding 'YYYY-MM-DD' text; counts
+-- and flags are small integers; photos are BLOBs.
 -- Look-up tables have no key constraint: the SIS allows a code twice, and the bridge
 -- has to live with it. Indexes are made after the data are in (indexes.sql).
 

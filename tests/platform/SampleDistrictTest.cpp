@@ -249,6 +249,23 @@ TEST_F(SampleDistrict, HoldsEveryTableAndColumnTheBridgeReads) {
   }
 }
 
+TEST_F(SampleDistrict, TextsFitTheirDeclaredSize) {
+  // The driver reports a VARCHAR(n) column with size n; no value may be longer.
+  const std::vector<std::string> columns =
+      Rows(sis_, "SELECT m.name, p.name, substr(p.type, 9, length(p.type) - 9) FROM sqlite_master m"
+                 " JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND p.type LIKE 'VARCHAR(%'");
+  ASSERT_GT(columns.size(), 150u) << "the VARCHAR columns";
+  for (const std::string& column : columns) {
+    const size_t bar = column.find('|');
+    const size_t size = column.rfind('|');
+    const std::string table = column.substr(0, bar);
+    const std::string name = column.substr(bar + 1, size - bar - 1);
+    EXPECT_EQ(Only(sis_, "SELECT count(*) FROM " + table + " WHERE length(" + name + ") > " + column.substr(size + 1)),
+              "0")
+        << table << "." << name;
+  }
+}
+
 TEST_F(SampleDistrict, TypesAreThoseTheBridgeReads) {
   // Keys integers, codes text, dates dates, flags integers, photos bytes.
   EXPECT_EQ(Only(sis_, "SELECT suniq, stuuniq, trkuniq, graden, edate, xdate FROM stustat WHERE suniq = 1"),
