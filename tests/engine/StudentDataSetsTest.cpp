@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "XException.h"
@@ -151,10 +150,20 @@ bool TableExists(sqlite3* db, const std::string& name)
 std::vector<std::string> FixtureTables(const std::string& sql)
 {
     std::vector<std::string> names;
-    const std::regex create("CREATE TABLE ([a-z_]+)");
-    for (auto it = std::sregex_iterator(sql.begin(), sql.end(), create); it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
+    const std::string create = "CREATE TABLE ";
+    for (auto at = sql.find(create); at != std::string::npos; at = sql.find(create, at + 1)) {
+        const auto begin = at + create.size();
+        names.push_back(sql.substr(begin, sql.find_first_of(" (", begin) - begin));
+    }
     return names;
+}
+
+// Every occurrence of from replaced by to.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 const char* const kSavedSuffix = "__engine_rows";
@@ -455,7 +464,7 @@ TEST_F(StudentDataSetsTest, RowsOfAStudentOutsideTheRuleAreReturnedAndFilteredOu
     OnSis([&](sqlite3* db) {
         for (std::string statement : statements) {
             if (statement.find("E.\"stuuniq\"") != std::string::npos) continue;
-            statement = std::regex_replace(statement, std::regex(" WITH \\(NOLOCK\\) "), " ");
+            statement = ReplaceAll(statement, " WITH (NOLOCK) ", " ");
             for (const std::string& row : QueryRows(db, statement)) returned += Fields(row)[0] == "705";
         }
     });
