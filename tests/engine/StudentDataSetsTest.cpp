@@ -24,11 +24,20 @@ using namespace enginetest;
 
 namespace {
 
+typedef void (ExpEngine::*ExportSet)();
+
+// Runs a data set. (A call through the member pointer written out inside a
+// test's member function trips a false alarm of GCC's sanitizer build.)
+void Call(ExpEngine* engine, ExportSet exportSet)
+{
+    (engine->*exportSet)();
+}
+
 const std::string kGoldenFolder = std::string(KORVATH_SOURCE_DIR) + "/tests/engine/golden/students/";
 
 // The data sets, in run order, with the files they write.
 const struct {
-    void (ExpEngine::*exportSet)();
+    ExportSet exportSet;
     const char* file;
 } kStudentSets[] = {
     {&ExpEngine::ExportStudentDemographics, "Students.grt"},
@@ -264,7 +273,7 @@ protected:
         engine->LoadLUTs();
         log.clear();
         engine->StartImport();
-        for (const auto& set : kStudentSets) (engine->*set.exportSet)();
+        for (const auto& set : kStudentSets) Call(engine, set.exportSet);
         engine->FinishImport();
         engine->Disconnect();
     }
@@ -426,7 +435,7 @@ TEST_F(StudentDataSetsTest, MissingRequiredColumnsFailTheDataSet)
     const struct {
         const char* table;
         const char* column;
-        void (ExpEngine::*exportSet)();
+        ExportSet exportSet;
     } cases[] = {
         {"bhvinvolv", "notifyhow", &ExpEngine::ExportStudentConductOutcomes},
         {"hltvisit", "visitdate", &ExpEngine::ExportHealthOfficeVisits},
@@ -442,7 +451,7 @@ TEST_F(StudentDataSetsTest, MissingRequiredColumnsFailTheDataSet)
         HideColumn(c.table, c.column);
         const std::string message = std::string("Field does not exist : ") + c.column + " in table " + c.table;
         log.clear();
-        EXPECT_THROW((engine->*c.exportSet)(), XException) << c.column;
+        EXPECT_THROW(Call(engine, c.exportSet), XException) << c.column;
         RestoreTable(c.table);
         EXPECT_TRUE(Logged(message, 2)) << message;
         EXPECT_TRUE(Logged("Required " + message, 2)) << message;
