@@ -88,6 +88,9 @@ bool ODBCDataAccess::GetFirstRecord() {
         return !recordset->GetEOF();
     } catch (const ado::ComError& e) {
         PutLog(8, XString("GetFirstRecord Error: ") + FromAdoText(e.Description()));
+    } catch (const std::exception& e) {
+        PutLog(8, e.what());
+        PutLog(8, "GetFirstRecord Error: Unknown");
     } catch (...) {
         PutLog(8, "GetFirstRecord Error: Unknown");
     }

@@ -134,6 +134,7 @@ bool ExpEngine::Run(ParamMap params, int flags)
         // A failed run still lets the SIS go: the finish step that would have
         // disconnected does not run. Closing must not hide the run's own error.
         try {
+            ClearColumns();  // no output column may outlive the query fields it reads
             CloseQuery();
             Disconnect();
         } catch (...) {

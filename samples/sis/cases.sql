@@ -58,19 +58,23 @@ UNION ALL SELECT 5, 805, 1, 10, NULL, NULL FROM r
 UNION ALL SELECT 6, 999806, 1, 10, r.first_day, NULL FROM r
 UNION ALL SELECT 7, 807, 3, 8, r.first_day, NULL FROM r
 UNION ALL SELECT 8, 808, 4, 9, r.prev_first_day, NULL FROM r
-UNION ALL SELECT 9, 809, 2, 10, r.first_day, NULL FROM r;
+UNION ALL SELECT 9, 809, 2, 10, (SELECT ddate FROM sday WHERE schyear = r.y AND n = 25), NULL FROM r;
 
 -- Schedules: section 1 of each period in track 1 (mstuniq 10101, 10201, ...), every
 -- cycle day, for the students who need a schedule.
 INSERT INTO stusched (suniq, meetuniq, edate, xdate)
 SELECT s.suniq, m.meetuniq, r.first_day, CASE s.suniq WHEN 1 THEN r.yesterday END
 FROM r JOIN studemo AS s JOIN mstmeet AS m ON m.mstuniq = 10001 + 100 * m.periodn
-WHERE s.suniq IN (1, 6, 19, 22, 23)
+WHERE s.suniq IN (1, 6, 9, 19, 22, 23)
 ORDER BY s.suniq, m.meetuniq;
+-- 23 is also in the flex track's section of period 4 (20401), a track 23 is not in.
+INSERT INTO stusched (suniq, meetuniq, edate, xdate)
+SELECT 23, meetuniq, r.first_day, NULL FROM r JOIN mstmeet WHERE mstuniq = 20401 ORDER BY meetuniq;
 
 -- Lockers: 10 has two, 11 none.
-INSERT INTO lockers (lockeruniq, lockerid, curcomb) VALUES (10, 'A-901', '04-18-32'), (11, 'A-902', '11-25-39');
-INSERT INTO stulockr (suniq, lockeruniq) VALUES (10, 10), (10, 11);
+INSERT INTO lockers (lockeruniq, lockerid, curcomb) VALUES (10, 'A-901', '04-18-32'), (11, 'A-902', '11-25-39'),
+  (9, 'A-909', '09-19-29');
+INSERT INTO stulockr (suniq, lockeruniq) VALUES (10, 10), (10, 11), (9, 9);
 
 -- Contacts: 101 is the parent of 12 and 13 (and a contact of 6, whose enrolment
 -- misses its stuuniq) and has three phone links: one with an extension, one
@@ -83,13 +87,17 @@ INSERT INTO contacts (conuniq, title, firstname, middlename, lastname, homeaddr1
    'Riverbend Medical Center', 'Nurse', 'EN', 'karin.aberg@example.com'),
   (102, NULL, 'Sam', NULL, 'Codes', '32 Harbor Street', 'Unit 2', 'Riverbend', 'MN', '55301', 'usa', NULL, NULL, 'es',
    NULL);
+INSERT INTO contacts (conuniq, title, firstname, middlename, lastname, homeaddr1, homeaddr2, homecity, homestate,
+                      homezip, homecntryc, employer, occupation, primlangc, emailaddr) VALUES
+  (103, 'Mr.', 'Erik', NULL, 'Twotracks', '19 Harbor Street', NULL, 'Riverbend', 'MN', '55301', 'USA', NULL,
+   'Carpenter', 'EN', NULL);
 INSERT INTO stucon (suniq, conuniq, contypec, relatec) VALUES
-  (12, 101, 'P', 'MO'), (13, 101, 'P', 'MO'), (6, 101, 'P', 'MO'), (22, 102, 'XX', 'GU');
+  (12, 101, 'P', 'MO'), (13, 101, 'P', 'MO'), (6, 101, 'P', 'MO'), (22, 102, 'XX', 'GU'), (9, 103, 'P', 'FA');
 INSERT INTO phones (phnnumber, phntypec) VALUES ('(612) 555-0101', 'W'), ('(612) 555-0102', 'C'),
-  ('(612) 555-0103', 'h');
+  ('(612) 555-0103', 'h'), ('(612) 555-0104', 'C');
 INSERT INTO conphone (conuniq, phnnumber, phnextn) VALUES
   (101, '(612) 555-0101', '2215'), (101, '(612) 555-0102', NULL), (101, '(612) 555-0199', NULL),
-  (102, '(612) 555-0103', '');
+  (102, '(612) 555-0103', ''), (103, '(612) 555-0104', NULL);
 
 -- Health providers: 101 has two addresses, 102 none, 103 a name on two lines.
 INSERT INTO hltprvdr (prvuniq, prvname, vendornum) VALUES
@@ -159,6 +167,8 @@ UNION ALL SELECT 206, 204, 'S', 1, 'OFF', 'WARN', 1, 0, NULL, NULL, NULL, NULL F
 -- trkterms row without a zterm row ("XX"), and a section (302) whose course
 -- offering (399) does not exist.
 INSERT INTO trkcycle (trkuniq, cycldayn, cycldayc, descript) VALUES (1, 0, 'D0', 'No cycle day');
+-- Track 3 (North Middle) has a calendar row without a date.
+INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) VALUES (3, NULL, NULL, NULL, 0, 0, 0);
 INSERT INTO trkper (trkuniq, periodn, periodc) VALUES (1, 0, 'HR');
 INSERT INTO trkbell (belluniq, periodn, begtime, endtime) VALUES (1011, 0, '07:45', '07:55');
 INSERT INTO trkbelld (belluniq, trkuniq, descript) VALUES (301, 1, 'Assembly Day'), (0, 1, 'No bell schedule');
@@ -181,7 +191,8 @@ SELECT 23, 301, r.first_day, NULL FROM r
 UNION ALL SELECT 23, 401011, r.prev_first_day, r.prev_last_day FROM r;
 
 -- Period attendance on the last school day before the reference date (D): 23 absent
--- in periods 1 and 2, "*" in period 3 and tardy in homeroom; 1 (who left the day
+-- in periods 1 and 2 and in the flex section of period 4, "*" in period 3 and tardy
+-- in homeroom; 1 (who left the day
 -- before the reference date) and 6 (stuuniq mismatch) absent in period 1; 23 absent
 -- last year in a section of track 4, on that year's first day.
 INSERT INTO attend (suniq, meetuniq, ddate, attendc)
@@ -190,7 +201,7 @@ SELECT s.suniq, m.meetuniq, c.ddate,
 FROM r JOIN trkcal AS c ON c.trkuniq = 1 AND c.ddate = r.att_day
 JOIN stusched AS s ON s.suniq IN (1, 6, 23) JOIN mstmeet AS m ON m.meetuniq = s.meetuniq
 WHERE m.cycldayn IN (0, c.cycldayn) AND m.mstuniq <> 40101
-  AND CASE WHEN s.suniq = 23 THEN m.periodn IN (0, 1, 2, 3) ELSE m.periodn = 1 END
+  AND CASE WHEN s.suniq = 23 THEN m.periodn IN (0, 1, 2, 3) OR m.mstuniq = 20401 ELSE m.periodn = 1 END
 UNION ALL
 SELECT 23, 401011, r.prev_first_day, 'A' FROM r;
 

@@ -26,6 +26,16 @@ std::string Listing(const XVector<StringPair>& list)
     return text;
 }
 
+// A list whose records the test owns, as the shell's list handlers own them.
+struct Districts {
+    XVector<CodeDescription> list{5, &CompareRecordKeys};
+    ~Districts() { DeleteCodeDescriptions(&list); }
+};
+struct Teachers {
+    XVector<StringPair> list{5, &CompareRecordKeys};
+    ~Teachers() { DeleteStringPairs(&list); }
+};
+
 }  // namespace
 
 using ListsTest = EngineTest;
@@ -73,7 +83,8 @@ TEST_F(ListsTest, DistrictAndSchoolTest)
 
 TEST_F(ListsTest, DistrictList)
 {
-    XVector<CodeDescription> list(5, &CompareRecordKeys);
+    Districts records;
+    XVector<CodeDescription>& list = records.list;
     ASSERT_TRUE(engine->LoadSchoolDistrictList(list, "EngineSIS", "", ""));
     EXPECT_EQ(Listing(list), "|Unnumbered\n12|Twelve Oaks (12)\n7|Seven Rivers (7)\n");
     EXPECT_TRUE(Logged("Adding District : 7-Seven Rivers", 8));
@@ -86,7 +97,8 @@ TEST_F(ListsTest, DistrictList)
 
 TEST_F(ListsTest, SchoolListHoldsEverySchool)
 {
-    XVector<CodeDescription> list(5, &CompareRecordKeys);
+    Districts records;
+    XVector<CodeDescription>& list = records.list;
     ASSERT_TRUE(engine->LoadSchoolList(list, "EngineSIS", "", "", "12"));
     EXPECT_EQ(Listing(list), "100|North (100)\n200|Lake (200)\n300|Hill (300)\nO'Neil|Quote (O'Neil)\n");
     EXPECT_TRUE(Logged("Loaded School List", 8));
@@ -100,7 +112,8 @@ TEST_F(ListsTest, TeacherList)
     params.insert("user", "someone");
     params.insert("pwd", "secret");
     params.insert("school", "100");
-    XVector<StringPair> list(5, &CompareRecordKeys);
+    Teachers records;
+    XVector<StringPair>& list = records.list;
     ASSERT_TRUE(engine->LoadBridgeList(list, "teacher", params));
     // F1 has two qualifying status rows and is listed once; F4 has no key; F5
     // is in another school.
@@ -111,7 +124,8 @@ TEST_F(ListsTest, TeacherList)
 
 TEST_F(ListsTest, TeacherListRefusals)
 {
-    XVector<StringPair> list(5, &CompareRecordKeys);
+    Teachers records;
+    XVector<StringPair>& list = records.list;
     EXPECT_FALSE(engine->LoadBridgeList(list, "student", ParamMap()));
     EXPECT_TRUE(Logged("This bridge is not set up for this type of paramkey:  student", 7));
 

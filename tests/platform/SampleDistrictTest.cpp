@@ -300,8 +300,9 @@ TEST_F(SampleDistrict, EnrolmentCasesFollowTheReferenceDate) {
   EXPECT_EQ(named(EnrolmentRule("2", kRef, "")), "7 ");
   EXPECT_EQ(named(EnrolmentRule("3", kRef, "")), "8 ");
   EXPECT_EQ(named(EnrolmentRule("5", kRef, "")), "50 ");
-  // The two tracks of 9 give two status rows.
-  EXPECT_EQ(Rows(sis_, "SELECT trkuniq FROM stustat WHERE suniq = 9 ORDER BY 1"), (std::vector<std::string>{"1", "2"}));
+  // The two tracks of 9 give two status rows with different entry dates.
+  EXPECT_EQ(Rows(sis_, "SELECT trkuniq, edate FROM stustat WHERE suniq = 9 ORDER BY 1"),
+            (std::vector<std::string>{"1|2026-08-24", "2|2026-09-28"}));
   // Generated students: all included (none has left).
   EXPECT_EQ(Only(sis_, "SELECT count(*) FROM (" + EnrolmentRule("1", kRef, "") + " AND S.suniq >= 10000)"), "20");
   EXPECT_EQ(Only(sis_, "SELECT count(*) FROM (" + EnrolmentRule("2", kRef, "") + " AND S.suniq >= 10000)"), "10");
@@ -405,7 +406,13 @@ TEST_F(SampleDistrict, NamedCasesArePresent) {
       {"attendance on the last school day before the reference date",
        "SELECT a.suniq, m.periodn, a.attendc FROM attend a JOIN mstmeet m ON m.meetuniq = a.meetuniq"
        " WHERE a.suniq < 1000 AND a.ddate = '2026-12-15' ORDER BY 1, 2",
-       {"1|1|A", "6|1|A", "23|0|T", "23|1|A", "23|2|A", "23|3|*", "50|1|A"}},
+       {"1|1|A", "6|1|A", "23|0|T", "23|1|A", "23|2|A", "23|3|*", "23|4|A", "50|1|A"}},
+      {"a meeting of a track the student is not in", "SELECT c.trkuniq FROM attend a JOIN mstmeet m"
+                                                     " ON m.meetuniq = a.meetuniq JOIN mstsched s ON s.mstuniq = m.mstuniq"
+                                                     " JOIN trkcrs c ON c.trkcrsuniq = s.trkcrsuniq"
+                                                     " WHERE a.suniq = 23 AND m.periodn = 4",
+       {"2"}},
+      {"a calendar row without a date", "SELECT trkuniq, yearday FROM trkcal WHERE ddate IS NULL", {"3|NULL"}},
       {"the attendance code *", "SELECT descript, inclass, istardy FROM zattend WHERE attendc = '*'",
        {"Not yet taken|1|0"}},
       {"a school without a calendar", "SELECT s.schname, (SELECT count(*) FROM trkcal c WHERE c.trkuniq = t.trkuniq)"
