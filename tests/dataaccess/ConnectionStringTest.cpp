@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "DataAccessFixture.h"
+#include "AdoText.h"
 #include "XException.h"
+#include "ado/ConnectionString.h"
 
 using datest::TestAccess;
 
@@ -45,6 +47,8 @@ TEST(ConnectionStringTest, EachInputShapeGivesItsString) {
         {"KorvathDSN;live;Trusted_Connection=no", nullptr, nullptr,
          "Provider=MSDASQL;Persist Security Info=False;Data Source=KorvathDSN;"
          "Database=\"live;Trusted_Connection=no\";Trusted_Connection=yes;"},
+        {"Korvath\"DSN", nullptr, nullptr,
+         "Provider=MSDASQL;Persist Security Info=False;Data Source=\"Korvath\"\"DSN\";Trusted_Connection=yes;"},
         // "=", "{" and "}" are safe in an ADO value; the ODBC layer braces them.
         {"KorvathDSN", "sa", "a=b{c}",
          "Provider=MSDASQL;Persist Security Info=False;Data Source=KorvathDSN;User ID=sa;Password=a=b{c};"},
@@ -57,6 +61,15 @@ TEST(ConnectionStringTest, EachInputShapeGivesItsString) {
         // The one log line names the type, never the string.
         EXPECT_EQ(std::vector<std::string>{"8|Build Connection String for: MSSQL|"}, access.log);
     }
+}
+
+// What reaches the driver: a password cannot add or replace a keyword.
+TEST(ConnectionStringTest, APasswordStaysOneValueForTheDriver) {
+    TestAccess access(1);
+    const XString text = access.BuildConnectionString("KorvathDSN;live", "sa", "x;DSN=Other;PWD={y}");
+    std::string odbc;
+    ASSERT_TRUE(ado::ConnectionString::ToOdbc(ToAdoText(text), odbc));
+    EXPECT_EQ("DSN=KorvathDSN;DATABASE=live;UID=sa;PWD={x;DSN=Other;PWD={y}}};", odbc);
 }
 
 TEST(ConnectionStringTest, UnknownTypesAreRefused) {
