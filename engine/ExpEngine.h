@@ -22,6 +22,7 @@
 
 #include "DataSetDefinition.h"
 #include "ODBCExpEngineBase.h"
+#include "PhotoWriter.h"
 #include "XDate.h"
 #include "XVector.h"
 
@@ -126,6 +127,16 @@ public:
     // Period attendance into the attendance cache (the update part of a run).
     void ExportPeriodAttendance(XDate* schoolStart, XDate* schoolEnd);
 
+    // ---- Photos ----------------------------------------------------------------
+    // The folder of a photo kind under "Extracted Photos": 0 "Students",
+    // 1 "Staff", "" for any other kind.
+    static XString PhotoKindFolder(int kind);
+    // Saves one photo as the name and ".jpg" in the kind's folder under
+    // "Extracted Photos" in grxFolder; never replaces a file and lets no error
+    // out. The result says what became of the photo and why.
+    static PhotoWriter::Result ExtractPhoto(const XBuffer& photo, const XString& name, const XFileSpec& grxFolder,
+                                            int kind);
+
     // ---- The data-set mechanism ----------------------------------------------
     // Begin the table, declare the query, write it with the row filter, end it.
     void ExportDataSet(const DataSetDefinition& dataSet);
@@ -136,8 +147,6 @@ public:
     // The field added for column i of the last declared query; null for an
     // optional column the SIS lacks.
     ODBCField* DeclaredField(size_t i) const { return i < declaredFields.size() ? declaredFields[i] : nullptr; }
-    // Fails the run: the data set is not built yet.
-    [[noreturn]] void DataSetNotBuilt(const char* displayName);
 
     // ---- Condition helpers ---------------------------------------------------
     // The text in single quotes, each single quote inside it doubled.
@@ -232,6 +241,10 @@ public:
     ODBCField* GetTrackField() const { return trackField; }
 
 protected:
+    // Declares the query of a photo set (key, identifier and photo columns
+    // first), walks its rows and saves one photo per row; logs every photo
+    // not saved, every file name two people share, and the counts.
+    void ExportPhotos(const DataSetDefinition& photos, int kind);
     // The loaders of the look-up table rows.
     void LoadCodeDescriptionLUT(const LookupTable& lut);
     void LoadIncludedStudentsLUT(const LookupTable& lut);

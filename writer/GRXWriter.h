@@ -253,6 +253,9 @@ private:
     // The same with the values as C strings, which stay unchanged until the next row.
     void StepRowStatement(const char* table, RowStatement which, const char* const values[], int count);
     void ReleaseRowStatements();
+    // "Update " + now + ".GRU" for the first second whose name (and its temporary
+    // name) is free in the GRX folder, waiting for the next second while it is not;
+    // after five seconds of waiting an XException ends the run.
     XString FreeUpdateFileName();
     // The heading above the table blocks, in the import file and the update file alike.
     void WriteImportFilesHeading(XFile* file);
