@@ -10,7 +10,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
   libmagick++-6.q16-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  faketime
+  faketime time
 )
 
 missing=()

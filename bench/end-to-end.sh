@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The end-to-end benchmark: for each sample size, on the sample SIS made for a
+# fixed reference date (the bridge's clock fixed to it with faketime):
+#   full    a full run (every data set, the main GRX file and the attendance update)
+#   anchor  the SIS statements that full run ran (its level-9 log lines, decoded),
+#           run through the same driver with unixODBC's isql and dumped to /dev/null:
+#           what reading the same rows costs without the bridge
+#   update  an update-only run (--att) right after the full run, nothing changed
+# and prints wall time and peak resident memory of each, with the ratios
+# full/anchor and update/full, as a Markdown table.
+#
+#   bench/end-to-end.sh [--sizes="small medium large"] [--date=YYYY-MM-DD] [--work=DIR]
+#
+# Builds build/korvath-bridge (RelWithDebInfo) when it is missing. The work
+# folder (default /tmp/korvath-e2e) keeps the samples, the outputs, the logs,
+# the statements and the /usr/bin/time reports of the last run of each size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+sizes="small medium large"
+date=2027-05-28   # the day after the last school day: the whole year is read, and the
+                  # update-only run re-reads its last two weeks (the overlap)
+work=/tmp/korvath-e2e
+for arg in "$@"; do
+  case $arg in
+    --sizes=*) sizes=${arg#--sizes=} ;;
+    --date=*) date=${arg#--date=} ;;
+    --work=*) work=${arg#--work=} ;;
+    *) echo "usage: $0 [--sizes=\"small medium large\"] [--date=YYYY-MM-DD] [--work=DIR]" >&2; exit 2 ;;
+  esac
+done
+
+bridge=$root/build/korvath-bridge
+[[ -x $bridge ]] || bash scripts/build.sh build -- korvath-bridge >/dev/null
+for tool in /usr/bin/time isql faketime sqlite3 perl; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+mkdir -p "$work"
+
+# Runs a command under /usr/bin/time -v into report file $1; fails when it fails.
+timed() {
+  local report=$1; shift
+  if ! /usr/bin/time -v -o "$report" "$@"; then
+    echo "$0: failed: $*" >&2
+    exit 1
+  fi
+}
+# Wall seconds and peak resident KiB from a /usr/bin/time -v report.
+wall() {
+  awk -F': ' '/Elapsed \(wall clock\)/ {
+    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; printf "%.2f", s }' "$1"
+}
+peak() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+# The SIS statements a run ran, one a line, from the level-9 lines of its log
+# ("proprietary:" and the line in Base64): the statements of the queries and
+# of the table and column checks, " WITH (NOLOCK) " taken out as the ADO layer
+# takes it out for SQLite. The attendance cache's own statements are not SIS reads.
+statements() {
+  # Each line is padded Base64 of its own, so the lines decode as one stream;
+  # a Base64 \x01 and newline after each keeps the records apart.
+  grep -h '^proprietary:' "$@" | sed -e 's/^proprietary://' -e 's/\r$//' -e 's/$/AQo=/' | base64 -d |
+    perl -ne '
+      BEGIN { $/ = "\x01\n"; }
+      chomp;
+      s/\r//g;
+      next unless /^[^:]*:\d\d:\d\d:\d\d: \S+\s*: (.*)$/s;
+      my $message = $1;
+      my $sql;
+      if ($message =~ /^(?:Table|Field) Exists query:(SELECT\b.*)$/s) { $sql = $1; }
+      elsif ($message =~ /^(SELECT\b.*)$/s) { $sql = $1; }
+      next unless defined $sql;
+      $sql =~ s/ WITH \(NOLOCK\) / /g;
+      $sql =~ s/\s*\n\s*/ /g;
+      print "$sql\n";
+    '
+}
+
+run_bridge() {  # $1 time report, $2 out folder, $3 log folder, then extra options; its records in $3.records
+  local report=$1 out=$2 logs=$3; shift 3
+  timed "$report" faketime "$date 12:00:00" "$bridge" run --path="$out" --logpath="$logs" --dsn=SampleSIS \
+    --user=sample --pwd=sample --district=1 --school=1 "$@" >"$logs.records" 2>&1 ||
+    { echo "$0: the run failed; see $logs.records" >&2; exit 1; }
+}
+
+rows=()
+for size in $sizes; do
+  dir=$work/$size
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  echo "== $size: making the sample SIS" >&2
+  bash samples/make-sis.sh --size="$size" --date="$date" "$dir/sis" >/dev/null
+  export ODBCSYSINI=$dir/sis ODBCINI=$dir/sis/odbc.ini
+  # The file cache holds the database for every run alike.
+  cat "$dir/sis/sis.db" >/dev/null
+
+  echo "== $size: full run" >&2
+  run_bridge "$dir/full.time" "$dir/out" "$dir/logs-full" --all
+  statements "$dir"/logs-full/*.log >"$dir/statements.sql"
+
+  echo "== $size: raw dump of $(wc -l <"$dir/statements.sql") statements through isql" >&2
+  timed "$dir/anchor.time" sh -c 'isql -b -d"|" SampleSIS sample sample <"$1" >/dev/null' sh "$dir/statements.sql"
+
+  echo "== $size: update-only run" >&2
+  run_bridge "$dir/update.time" "$dir/out" "$dir/logs-update" --att
+
+  attend=$(sqlite3 "$dir/sis/sis.db" "SELECT count(*) FROM attend")
+  cached=$(sqlite3 "$dir/out/Attendance/Attendance.db" "SELECT count(*) FROM PERIOD_ATT" 2>/dev/null || echo 0)
+  full=$(wall "$dir/full.time") anchor=$(wall "$dir/anchor.time") update=$(wall "$dir/update.time")
+  rows+=("| $size | $attend | $cached | $full s / $(mib "$(peak "$dir/full.time")") MiB | $anchor s / $(mib "$(peak "$dir/anchor.time")") MiB | $update s / $(mib "$(peak "$dir/update.time")") MiB | $(ratio "$full" "$anchor") | $(ratio "$update" "$full") |")
+done
+
+echo
+echo "Reference date $date; $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)."
+echo
+echo "| size | attend rows | cached rows | full run (wall / peak RSS) | raw dump | update-only run | full/anchor | update/full |"
+echo "|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
