@@ -22,8 +22,10 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
     bool result = false;
     try {
         runParams = &params;
+        runFlags = flags;
         if (!SetGRXFolder(params.value("path"))) {
             runParams = nullptr;
+            runFlags = 0;
             return false;
         }
         PutLog(7, XString("GRX Folder is: ") + grxFolder.GetPath());
@@ -45,6 +47,7 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
         result = false;
     }
     runParams = nullptr;
+    runFlags = 0;
     return result;
 }
 

@@ -63,6 +63,7 @@ public:
 
 protected:
     ParamMap* runParams;        // Execute's own copy while it runs; null otherwise
+    int runFlags = 0;           // Execute's flags while it runs; 0 otherwise
     XFileSpec grxFolder;        // the run's output folder; empty until SetGRXFolder succeeds
     XTextFile* updateFile;      // the open update file while an update is written; not owned
     XDate inactiveCutoff;       // set by the engine from "inactivedate"
