@@ -70,8 +70,8 @@ private:
         unsetenv("KORVATH_PWD_ALPHABET");
         setenv("LC_ALL", "C", 1);
         setenv("TZ", "UTC", 1);
-        std::atexit([] { QDir(QString::fromStdString(Get().root_)).removeRecursively(); });
     }
+    ~Sandbox() { QDir(QString::fromStdString(root_)).removeRecursively(); }
 
     std::string root_;
     std::string top_;

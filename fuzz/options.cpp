@@ -4,14 +4,32 @@
 //
 // Kept inside the sandbox: "/", "\" and '"' (which the folder options turn into a
 // separator) become "_" in every argument, so no path leaves the working folder
-// (and ".." reaches at most a folder of the sandbox). An argument that is exactly
-// "--" ends the process with exit code 2 by design; such inputs are passed over.
+// (and ".." reaches at most a folder of the sandbox). A lone "--" ends the process
+// with exit code 2 by design, also as a value split off "--name=" (the split-off
+// value is read as a token of its own): such inputs are passed over.
 #include "BridgeBase.h"
 #include "ExpEngine.h"
 #include "FuzzSupport.h"
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// Whether the tokenizer reads a lone "--" out of the argument.
+bool EndsTheProcess(std::string argument) {
+    while (argument.compare(0, 2, "--") == 0) {
+        if (argument == "--")
+            return true;
+        const size_t equals = argument.find('=');
+        if (equals == std::string::npos)
+            return false;
+        argument = argument.substr(equals + 1);
+    }
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Sandbox::Get();
@@ -24,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string current;
     for (size_t i = 0; i <= size; ++i) {
         if (i == size || data[i] == 0) {
-            if (current == "--")
+            if (EndsTheProcess(current))
                 return 0;
             arguments.push_back(current);
             current.clear();
