@@ -1,9 +1,28 @@
-// DataAccessBase: interim link of the task chain until SIS access exists. It
-// gives the writer's data-access operations their simplest form: no query ever
-// opens, so a table yields no rows, and the data source is the text last set.
+// DataAccessBase: the link of the task chain between the import-file writer and
+// the ODBC implementation (GRXWriter <- DataAccessBase <- ODBCDataAccess <-
+// ODBCExpEngineBase <- ExpEngine).
+//
+// It holds the connection settings of a run, declares the database-neutral
+// operations the writer and the engine call (open a query, step through its
+// rows, read typed values, turn the current output column into text) and
+// implements the writer's table opening with its reconnect rule, the output
+// column converters shared by every data set, and the export of the changed
+// rows of the attendance cache into the update file.
+//
+// The marks that the export sets on the cached rows (oldcode := newcode) stay in
+// an open cache transaction until the update file is complete and in place
+// (EndUpdate); a run that fails before that leaves the rows changed, so the next
+// run exports them again.
+//
+// One object per process (the engine), main thread only.
 #pragma once
 
+#include "DataAccessField.h"
+#include "DataAccessTable.h"
 #include "GRXWriter.h"
+#include "XBuffer.h"
+#include "XDate.h"
+#include "XString.h"
 
 class DataAccessBase : public GRXWriter
 {
@@ -11,17 +30,103 @@ public:
     DataAccessBase();
     ~DataAccessBase() override;
 
-    void FilterAttendance(const XDate& from, const XDate& to) override;
-    void ClearAttendanceFilter() override;
+    // ---- Output-column converters (ValueConverter) ---------------------------
+    // They read the query field of the current output column; without a current
+    // column they give empty text.
+    // The field's text, trimmed, every TAB, CR and LF a blank.
+    virtual XString GetText();
+    // GetText, but "0" gives empty text.
+    virtual XString GetTextNoZero();
+    // GetText with every CR and LF a blank.
+    virtual XString GetTextOneLine();
+    // The field's date in the writer's date format; empty for a null date.
+    virtual XString GetDate();
+    // The field's integer in decimal.
+    virtual XString GetInt();
+
+    // Exports the changed cached daily, then period attendance rows into the
+    // open update file (filter: no per-student test is made in this system).
+    virtual void CreateStudentAttendanceFromDB(bool filter);
+
+    // ---- Queries (ODBCDataAccess implements them) -----------------------------
+    // Build and run the current query: true / 0 when it ran; a non-zero code of
+    // OpenQueryStatus is a failure after which a reconnect may help.
+    virtual bool OpenQuery() = 0;
+    virtual int OpenQueryStatus() = 0;
+    virtual void Reconnect() = 0;
+    // Releases the current result and clears the query model.
+    virtual void CloseQuery() = 0;
+    // Called when a table is ended; nothing in this chain.
+    virtual void TableFinished();
+    virtual int GetRecordCount() = 0;
+    // A field of table for the current query, or null when an optional column
+    // is missing.
+    virtual DataAccessField* AddQueryField(DataAccessTable* table, const XString& name, bool required) = 0;
+
+    // ---- Typed reads of a field of the current record (null field allowed) ----
+    virtual XString GetFieldRawString(DataAccessField* field) = 0;
+    // Trimmed, every TAB removed.
+    virtual XString GetFieldString(DataAccessField* field) = 0;
+    virtual XBuffer GetFieldBytes(DataAccessField* field) = 0;
+    virtual XDate GetFieldDate(DataAccessField* field) = 0;
+    virtual int GetFieldInt(DataAccessField* field) = 0;
+
+    // ---- The writer's operations --------------------------------------------
+    // CreateStudentAttendanceFromDB(false).
     void CreateAttendanceFromDB() override;
-    // Logs the opening and that it failed; always false.
+    // Runs the current query (one attempt; a failure with a reconnect code
+    // reconnects, so the next statement starts on a fresh connection). False
+    // when the query could not be run and a reconnect was made; every caller
+    // treats that as a failure. Any other failure throws XException "Failed
+    // with error [...] while parsing query: <statement>".
     bool OpenTable(bool run) override;
-    bool GetFirstRecord() override;
-    bool GetNextRecord() override;
-    void ClearQuery() override;
-    XString BuildQuery() override;
     XString* GetDataSource() override;
 
+    // The update file and the marks of the exported cached rows: StartUpdate
+    // forgets marks of a run that failed before its update file was complete;
+    // EndUpdate makes them durable once the file is in place.
+    void StartUpdate(XTextFile* file) override;
+    void EndUpdate() override;
+
+    // ---- Tables -------------------------------------------------------------
+    // BeginTable, then ClearColumns (which clears the query).
+    void BeginQueryTable(const XString& name, const XString& file, bool safe);
+    // CloseQuery, ClearColumns, TableFinished, EndTable.
+    void EndQueryTable();
+
+    // Adds the query field (AddQueryColumn), then the header field and the
+    // custom field (GRXWriter::AddField). With a table given and the column
+    // missing (optional), nothing is added and the result is null.
+    DataAccessField* AddColumnField(DataAccessTable* table, const XString& name, ValueConverter converter,
+                                    const char* headerField, bool required, const char* cfName,
+                                    const char* cfTitle, const char* cfType, const char* cfFormat,
+                                    int32_t command);
+    // AddQueryField (when a table is given), then the output column; null and no
+    // column when an optional column is missing. Without a table the column has
+    // no query field.
+    DataAccessField* AddQueryColumn(DataAccessTable* table, const XString& name, ValueConverter converter,
+                                    bool required, int32_t command);
+
+    // Always "Yes".
+    XString ConstYes();
+
+    // The two exports of CreateStudentAttendanceFromDB.
+    void CreateStudentDailyAttendanceFromDB(bool filter);
+    void CreateStudentPeriodAttendanceFromDB(bool filter);
+
 protected:
-    XString dataSource;  // the run's data source name
+    int connectionTimeout;   // seconds; 15, the engine sets 100
+    int commandTimeout;      // seconds; 30, the engine sets 100
+    int tableOpenAttempts;   // 1
+    XString dataSource;      // the run's data source (DSN[;database])
+    XString userName;
+    XString password;        // leaves the object only inside the connection string
+
+private:
+    struct CachedAttendance;
+    void ExportCachedAttendance(const CachedAttendance& kind);
+    void RollBackAttendanceMarks();
+
+    // True while the export's marks wait in an open cache transaction.
+    bool attendanceMarksPending = false;
 };

@@ -1,5 +1,5 @@
 #include "ODBCExpEngineBase.h"
 
-ODBCExpEngineBase::ODBCExpEngineBase() = default;
+ODBCExpEngineBase::ODBCExpEngineBase(AccessOptions options) : ODBCDataAccess(options, kDatabaseUnknown) {}
 
 ODBCExpEngineBase::~ODBCExpEngineBase() = default;

@@ -1,4 +1,6 @@
-// ODBCExpEngineBase: interim link of the task chain; the real class replaces this one.
+// ODBCExpEngineBase: closes the data-access chain below ODBCDataAccess; the
+// extraction engine derives from it. It adds nothing but its constructor, which
+// passes the access options and an unknown database type (the engine sets its own).
 #pragma once
 
 #include "ODBCDataAccess.h"
@@ -6,6 +8,6 @@
 class ODBCExpEngineBase : public ODBCDataAccess
 {
 public:
-    ODBCExpEngineBase();
+    explicit ODBCExpEngineBase(AccessOptions options);
     ~ODBCExpEngineBase() override;
 };

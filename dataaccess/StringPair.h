@@ -1,10 +1,11 @@
 // StringPair: a key and its value; the entries of the engine's look-up stores and
 // of the teacher list (key: the staff member, value: the name the host shows).
-// Kept in XVectors sorted by key (CompareRecordKeys); the vector's owner deletes
-// the records.
+// Kept by pointer in XVectors, sorted by key with CompareRecordKeys; the vector's
+// owner deletes the records (DeleteStringPairs).
 #pragma once
 
 #include "XString.h"
+#include "XVector.h"
 
 class StringPair {
 public:
@@ -14,6 +15,10 @@ public:
     XString value;
 };
 
-// Byte-wise, case-sensitive order of the keys; a vector sorted by it puts a new
-// record behind the records with an equal key.
+// Deletes every record of the vector in order, then empties it (the vector
+// object stays); nothing for a null vector.
+void DeleteStringPairs(XVector<StringPair>* vector);
+
+// Byte-wise, case-sensitive order of the keys ("B" before "a"); the comparator
+// of sorted vectors, which put a new record behind the records with an equal key.
 int CompareRecordKeys(const StringPair* a, const StringPair* b);

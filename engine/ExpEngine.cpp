@@ -1,50 +1,326 @@
+// The engine object, the run driver and the data-set mechanism: the walker of a
+// DataSetDefinition and the helpers that give the condition rows of the
+// enrolment rule, the staff selection rule and the track scope.
 #include "ExpEngine.h"
 
+#include "ODBCField.h"
+#include "ODBCTable.h"
+#include "ParamKey.h"
+#include "StringPair.h"
+#include "ToXString.h"
+#include "XException.h"
+#include "XTextFile.h"
+
 ExpEngine::ExpEngine()
+    : ODBCExpEngineBase(3),
+      phoneExtensionField(nullptr),
+      healthTreatmentField(nullptr),
+      trackField(nullptr),
+      keyField(nullptr)
 {
-    gradesDontCreateSections = true;
+    databaseType = 5;  // MSSQL, the only type this system reaches
     termsAreBins = true;
-    minimumVersion = XVersion("7.5.0");
+    quoteFieldNames = true;
+    quoteTableNames = true;
+    gradesDontCreateSections = true;
     maxExpectedTimeSlots = 50;
+    commandTimeout = 100;
+    connectionTimeout = 100;
+    minimumVersion = XVersion("7.5.0");
     setupSteps = 0;
-    lookupTableSteps = 26;
+    lookupTableSteps = kStoreCount;
     importSteps = 31;
     periodAttendanceSteps = 1;
     dailyAttendanceSteps = 0;
+    for (int i = 0; i < kStoreCount; ++i) stores[i] = new LookupStore(5, &CompareRecordKeys);
 }
 
-ExpEngine::~ExpEngine() = default;
-
-bool ExpEngine::notAvailable(const char* method)
+ExpEngine::~ExpEngine()
 {
-    emit writeLog(3, QStringLiteral("SIS access is not available."), QString::fromLatin1(method));
-    return false;
+    for (int i = 0; i < kStoreCount; ++i) {
+        DeleteStringPairs(stores[i]);
+        delete stores[i];
+    }
 }
 
-bool ExpEngine::Run(ParamMap, int) { return notAvailable("ExpEngine::Run"); }
-
-bool ExpEngine::ValidateConnection(const XString&, const XString&, const XString&)
+XDate ExpEngine::RunToday() const
 {
-    return notAvailable("ExpEngine::ValidateConnection");
+    return runToday.IsNull() ? Today() : runToday;
 }
 
-bool ExpEngine::ValidateDistrictAndSchoolNum(const XString&, const XString&, const XString&, const XString&,
-                                             const XString&)
+// ---- The run driver ------------------------------------------------------------
+
+bool ExpEngine::Run(ParamMap params, int flags)
 {
-    return notAvailable("ExpEngine::ValidateDistrictAndSchoolNum");
+    // Every rule of the run compares with the one date taken here, so a run that
+    // passes midnight selects the same students and staff in every data set.
+    runToday = Today();
+
+    // The run's values.
+    dataSource = ToXString(params.value(Key::dsn));
+    userName = ToXString(params.value(Key::user));
+    password = ToXString(params.value(Key::pwd));
+    district = ToXString(params.value(Key::district));
+    schoolNumber = ToXString(params.value(Key::school));
+    const XString cutoffText = ToXString(params.value(Key::inactivedate));
+    inactiveCutoff = XDate();
+    if (cutoffText.Length() > 0) {
+        XDate cutoff;
+        if (cutoff.Parse(dateFormat.CStr(), cutoffText.CStr()) && !cutoff.IsNull())
+            inactiveCutoff = cutoff;
+        else
+            PutLog(4, XString("Inactive cut-off date \"") + cutoffText + "\" is not a date (" + dateFormat +
+                          "); no cut-off is applied.");
+    }
+
+    SetDataSource(dataSource);
+    const XString connectionString = BuildConnectionString(dataSource, userName.CStr(), password.CStr());
+
+    try {
+        StartExtraction(connectionString, false);
+
+        PutLog(7, XString("DSN: ") + dataSource);
+        PutLog(7, XString("School Year: ") + schoolYear);
+        PutLog(7, XString("School Number: ") + schoolNumber);
+        PutLog(7, XString("Inactive Cutoff: ") + inactiveCutoff.Format("YYYYMMDD"));
+
+        LoadLUTs();
+
+        if (flags & 1) {
+            StartImport();
+            ExportTerms();
+            ExportDays();
+            ExportPeriods();
+            ExportTumble();
+            ExportBellSchedule();
+            ExportCalendar();
+            ExportStudentDemographics();
+            ExportStudentLockers();
+            ExportStudentContacts();
+            ExportStudentContactPhone();
+            ExportStudentConductIncidents();
+            ExportStudentConductOutcomes();
+            ExportStudentDoctorContact();
+            ExportStudentDentistContact();
+            ExportStudentSchedules();
+            ExportHealthHistory();
+            ExportHealthOfficeVisits();
+            ExportHealthImmunizations();
+            ExportStaffDemographics();
+            ExportStaffPhone();
+            ExportStaffContacts();
+            ExportStaffContactPhone();
+            ExportCourses();
+            ExportSections();
+            ExportSectionSchedules();
+            ExportStudentGrades();
+            ExportStudentGradeCommentsAndSummaryAttendance();
+            ExportGradeComments();
+            ExportAttendanceCodes();
+            ExportStudentPhotos();
+            ExportStaffPhotos();
+            FinishImport();
+        }
+
+        if (flags & 2) {
+            XTextFile update('\t', "", "", "", 0);
+            StartUpdate(&update);
+            DetermineSchoolStartEndDates(&schoolStartDate, &schoolEndDate);
+            ExportPeriodAttendance(&schoolStartDate, &schoolEndDate);
+            ExportAttendanceFromDB();
+            EndUpdate();
+        }
+    } catch (...) {
+        // A failed run still lets the SIS go: the finish step that would have
+        // disconnected does not run. Closing must not hide the run's own error.
+        try {
+            ClearColumns();  // no output column may outlive the query fields it reads
+            CloseQuery();
+            Disconnect();
+        } catch (...) {
+            PutLog(8, "Could not disconnect after the failed run.");
+        }
+        runToday = XDate();
+        throw;
+    }
+
+    FinishExtraction();
+    runToday = XDate();
+    return true;
 }
 
-bool ExpEngine::LoadSchoolDistrictList(XVector<CodeDescription>&, const XString&, const XString&, const XString&)
+XString ExpEngine::TableName(const char* name)
 {
-    return notAvailable("ExpEngine::LoadSchoolDistrictList");
+    return XString(name);
 }
 
-bool ExpEngine::LoadSchoolList(XVector<CodeDescription>&, const XString&, const XString&, const XString&, const XString&)
+// ---- The data-set mechanism ------------------------------------------------------
+
+void ExpEngine::DataSetNotBuilt(const char* displayName)
 {
-    return notAvailable("ExpEngine::LoadSchoolList");
+    LogAndThrow(2, XString("Data set ") + displayName + " is not built yet.", "ExpEngine::Run");
 }
 
-bool ExpEngine::LoadBridgeList(XVector<StringPair>&, const XString&, ParamMap)
+ODBCTable* ExpEngine::DeclaredTable(const char* alias) const
 {
-    return notAvailable("ExpEngine::LoadBridgeList");
+    for (const auto& entry : declaredTables)
+        if (entry.first == alias) return entry.second;
+    return nullptr;
+}
+
+ODBCField* ExpEngine::MakeConditionField(const char* alias, const char* column)
+{
+    ODBCTable* table = DeclaredTable(alias);
+    if (table == nullptr)
+        LogAndThrow(2, XString("The query of ") + GetTableName() + " names the table " + alias +
+                           ", which it does not have.",
+                    "ExpEngine::DeclareQuery");
+    return AddConditionField(table, XString(column));
+}
+
+void ExpEngine::ResetDeclaredQuery()
+{
+    declaredTables.clear();
+    declaredFields.clear();
+}
+
+ODBCTable* ExpEngine::DeclareTable(const DataSetTable& t)
+{
+    ODBCTable* table = AddODBCTable(TableName(t.table), XString(t.alias), t.required, XString());
+    if (table != nullptr) declaredTables.emplace_back(XString(t.alias), table);
+    return table;
+}
+
+void ExpEngine::AddConditions(const ConditionList& conditions)
+{
+    for (const DataSetCondition& k : conditions) {
+        ODBCField* left = MakeConditionField(k.leftAlias, k.leftColumn);
+        if (k.ComparesFields())
+            AddCondition(k.conjunction, left, k.op, MakeConditionField(k.rightAlias, k.rightColumn), 0);
+        else
+            AddCondition(k.conjunction, left, k.op, k.value, 0);
+    }
+}
+
+void ExpEngine::DeclareQuery(const DataSetDefinition& dataSet)
+{
+    ResetDeclaredQuery();
+
+    // Tables, in FROM order.
+    for (const DataSetTable& t : dataSet.tables) DeclareTable(t);
+
+    // Columns, in output order; a role keeps the field in the engine.
+    for (const DataSetColumn& c : dataSet.columns) {
+        ODBCTable* table = c.alias == nullptr ? nullptr : DeclaredTable(c.alias);
+        if (c.alias != nullptr && table == nullptr) {
+            // Its table is an optional one that the SIS lacks.
+            if (c.required) LogAndThrow(2, XString("Table was NULL when searching for: ") + c.column);
+            declaredFields.push_back(nullptr);
+            continue;
+        }
+        const ValueConverter converter = static_cast<ValueConverter>(c.converter);
+        ODBCField* field;
+        if (c.customName != nullptr)
+            field = AddODBCCustomField(table, XString(c.column), converter, c.hostField, c.required, c.customName,
+                                       c.customTitle, c.customType, c.customFormat, kColumnHidden);
+        else
+            field = AddODBCField(table, XString(c.column), converter, c.hostField, c.required, kColumnHidden);
+        declaredFields.push_back(field);
+        switch (c.role) {
+        case FieldRole::None: break;
+        case FieldRole::Key: keyField = field; break;
+        case FieldRole::Track: trackField = field; break;
+        case FieldRole::PhoneExtension: phoneExtensionField = field; break;
+        case FieldRole::HealthTreatment: healthTreatmentField = field; break;
+        case FieldRole::AttendanceDate: changeDateField = field; break;
+        }
+    }
+
+    // Conditions, in WHERE order.
+    AddConditions(dataSet.conditions);
+
+    for (const DataSetOrder& o : dataSet.orders) AddOrder(MakeConditionField(o.alias, o.column), o.descending);
+}
+
+void ExpEngine::ExportDataSet(const DataSetDefinition& dataSet)
+{
+    BeginQueryTable(dataSet.displayName, dataSet.fileName, false);
+    DeclareQuery(dataSet);
+    if (dataSet.distinct) selectDistinct = true;
+    try {
+        WriteTable(static_cast<RowFilter>(dataSet.rowFilter), XString());
+        EndQueryTable();
+    } catch (...) {
+        selectDistinct = false;
+        throw;
+    }
+    selectDistinct = false;
+}
+
+// ---- Condition helpers -----------------------------------------------------------
+
+XString ExpEngine::SqlStringLiteral(const XString& text)
+{
+    XString literal("'");
+    for (uint32_t i = 0; i < text.Length(); ++i) {
+        literal += XString(text[i]);
+        if (text[i] == '\'') literal += "'";
+    }
+    literal += "'";
+    return literal;
+}
+
+DataSetCondition ExpEngine::SchoolNumberCondition(const char* schoolAlias)
+{
+    return Compare("AND", schoolAlias, "schuniq", "=", SqlStringLiteral(schoolNumber));
+}
+
+ConditionList ExpEngine::LeaveDateWindow(const char* statusAlias)
+{
+    // The parentheses travel in the conjunction and value texts; the two
+    // opening texts differ by a trailing blank, as the host's statements always had.
+    if (inactiveCutoff.IsNull())
+        return {Compare("AND (", statusAlias, "xdate", ">=", SQLDate(RunToday(), 0)),
+                Compare("OR", statusAlias, "xdate", "IS", "NULL)")};
+    return {Compare("AND ( ", statusAlias, "xdate", "IS", "NULL"),
+            Compare("OR", statusAlias, "xdate", ">=",
+                    SQLDate(inactiveCutoff, 0) + ")")};
+}
+
+ConditionList ExpEngine::EnrolmentRule(const EnrolmentForm& form)
+{
+    ConditionList rule{SchoolNumberCondition("SCH")};
+    AppendConditions(rule, form.afterSchool);
+    AppendConditions(rule, {Join("SCH", "schoolc", "C", "schoolc"), Join("SCH", "schyear", "C", "schyear"),
+                            Join("C", "trkuniq", "E", "trkuniq"), Join("E", "suniq", form.studentAlias, "suniq")});
+    if (form.stuuniqJoin) rule.push_back(Join("E", "stuuniq", form.studentAlias, "stuuniq"));
+    AppendConditions(rule, form.beforeEntryDate);
+    rule.push_back(Compare("AND", "E", "edate", "IS NOT", "NULL"));
+    AppendConditions(rule, LeaveDateWindow("E"));
+    return rule;
+}
+
+std::vector<DataSetColumn> ExpEngine::RuleHiddenColumns()
+{
+    return {HiddenColumn("SCH", "schuniq"), HiddenColumn("E", "edate"), HiddenColumn("E", "xdate")};
+}
+
+ConditionList ExpEngine::StaffSelectionRule(const StaffForm& form)
+{
+    ConditionList rule{SchoolNumberCondition("SCH")};
+    AppendConditions(rule, form.afterSchool);
+    AppendConditions(rule, {Join("SCH", "schoolc", "C", "schoolc"), Join("SCH", "schyear", "C", "schyear"),
+                            Join("C", "trkuniq", "E", "trkuniq"), Join("E", "funiq", form.staffAlias, "funiq")});
+    AppendConditions(rule, form.beforeEntryDate);
+    rule.push_back(Compare("AND", "E", "edate", "IS NOT", "NULL"));
+    AppendConditions(rule, LeaveDateWindow("E"));
+    return rule;
+}
+
+ConditionList ExpEngine::TrackScope(const ConditionList& joins)
+{
+    ConditionList scope{SchoolNumberCondition("S")};
+    AppendConditions(scope, joins);
+    AppendConditions(scope, {Join("S", "schoolc", "C", "schoolc"), Join("S", "schyear", "C", "schyear")});
+    return scope;
 }

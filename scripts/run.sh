@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, makes the sample SIS and runs the
-# bridge against it, writing into samples/out/.
+# The main job: installs what is missing, builds, makes the sample SIS (the small
+# district around today) and runs a full extraction of school 1 of district 1 into
+# samples/out/extract/, then prints what was written: each file with its line
+# count, the photo folders with their file counts and the attendance cache's rows.
 #
-# The extraction engine is not built yet, so the run shown is the run command's
-# validate-mode demonstration (records, log and status files, no SIS access).
+# Exit code: the bridge's. One exception: while some data sets are not built yet,
+# the run stops at the first of them on purpose ("Data set ... is not built yet.");
+# the script then says so plainly, shows what the data sets before it wrote, and
+# exits 0. Any other failure exits with the bridge's non-zero code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,11 +16,49 @@ bash scripts/build.sh build -- korvath-bridge
 out=samples/out
 rm -rf "$out"
 mkdir -p "$out"
-bash samples/make-sis.sh samples/sis-small.sql "$out/sis" >/dev/null
+bash samples/make-sis.sh "$out/sis" >/dev/null
 export ODBCSYSINI="$PWD/$out/sis" ODBCINI="$PWD/$out/sis/odbc.ini"
 
+extract=$out/extract
+logs=$out/logs
 ./build/korvath-bridge version
-./build/korvath-bridge run --validate=0 --path="$PWD/$out/extract" --logpath="$PWD/$out/logs" \
-    --dsn=SampleSIS --user=sample --pwd=sample --district=1 --school=1
-echo "Output in $out/extract:"
-ls -l "$out/extract"
+set +e
+./build/korvath-bridge run --path="$PWD/$extract" --logpath="$PWD/$logs" \
+    --dsn=SampleSIS --user=sample --pwd=sample --district=1 --school=1 >"$out/records.txt" 2>"$out/errors.txt"
+status=$?
+set -e
+
+echo
+echo "Written in $extract:"
+if [[ -d $extract ]]; then
+  (
+    cd "$extract"
+    find . -type f -printf '%P\n' | LC_ALL=C sort | while IFS= read -r file; do
+      case $file in
+        *.db) rows=$(sqlite3 "$file" "SELECT count(*) FROM PERIOD_ATT" 2>/dev/null || echo "?")
+              printf '  %-45s %8s rows in PERIOD_ATT\n' "$file" "$rows" ;;
+        "Extracted Photos/"*) ;;
+        *) printf '  %-45s %8s lines\n' "$file" "$(wc -l <"$file")" ;;
+      esac
+    done
+    for folder in "Extracted Photos/Students" "Extracted Photos/Staff"; do
+      if [[ -d $folder ]]; then
+        printf '  %-45s %8s photos\n' "$folder/" "$(find "$folder" -type f | wc -l)"
+      fi
+    done
+  )
+fi
+echo "Records of the run: $out/records.txt; log: $logs/"
+
+if [[ $status -eq 0 ]]; then
+  echo "The run succeeded."
+  exit 0
+fi
+unbuilt=$(grep -h -o -m1 'Data set .* is not built yet\.' "$logs"/*.log 2>/dev/null | head -n1 || true)
+if [[ -n $unbuilt ]]; then
+  echo "RUN INCOMPLETE: the run stopped at a data set that is not built yet: \"$unbuilt\""
+  echo "The data sets before it wrote their files above; the main GRX file and the update are not written."
+  exit 0
+fi
+echo "The run FAILED (exit code $status); see the log in $logs/." >&2
+exit "$status"

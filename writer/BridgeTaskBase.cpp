@@ -42,6 +42,11 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
     } catch (XException& e) {
         PutLog(3, e.what());
         result = false;
+    } catch (const std::exception& e) {
+        // A failure of another kind (the ADO layer's own errors) keeps its text.
+        PutLog(8, e.what());
+        PutLog(3, "Execute failed for an unkown reason, please consult Halvane support.");
+        result = false;
     } catch (...) {
         PutLog(3, "Execute failed for an unkown reason, please consult Halvane support.");
         result = false;

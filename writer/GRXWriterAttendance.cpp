@@ -437,7 +437,9 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             if (addDay) windowEnd.Add(0, 0, 1);
             FilterAttendance(windowStart, windowEnd);
             PutLog(9, "Write Attendance Table: Done Filtering Attendance");
-            OpenTable(true);
+            // A window that cannot be read must not pass for a window without rows.
+            if (!OpenTable(true))
+                LogAndThrow(2, XString("Write Attendance Table: The query of ") + title + " could not be opened.");
             PutLog(9, "Write Attendance Table: Table Opened");
             for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
                 if (filter != nullptr && !(this->*filter)()) continue;

@@ -244,7 +244,8 @@ TEST(Commands, EngineFailuresEndAsTheHostExpects) {
                  kEnd,
              "", 1, params},
             {"teacher list", withConnection({"params", "--paramkey=teacher", "--school=2"}),
-             kStart0 +
+             // The list reports its start as a progress step before it connects.
+             kStart0 + "inc_progress\tLoading Teacher List\n" +
                  "warning\tteacher\tLoading Bridgelist failed.  Consult the logs to discover what "
                  "the problem is.\n" +
                  kEnd,

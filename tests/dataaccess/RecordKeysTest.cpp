@@ -34,7 +34,7 @@ TEST(RecordKeys, ListsStaySortedByTheirFirstText) {
     XVector<CodeDescription> codes(5, &CompareRecordKeys);
     XVector<StringPair> pairs(5, &CompareRecordKeys);
     for (const auto& entry : inserted) {
-        codes.Insert(new CodeDescription(entry.first, entry.second, ""));
+        codes.Insert(new CodeDescription(entry.first, entry.second));
         pairs.Insert(new StringPair(entry.first, entry.second));
     }
     EXPECT_EQ(walk(codes, &CodeDescription::code), keys);

@@ -1,5 +1,5 @@
-// The sample script: builds a database with the catalog views from any schema
-// and data file, and the ini files of its data source.
+// The sample script in its one-file form: builds a database with the catalog views
+// from any schema and data file, and the ini files of its data source.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,18 @@ std::string Read(const std::string& path) {
   return text.str();
 }
 
+// Two tables and a view, as a test fixture would write them.
+const char* const kFixture = R"SQL(
+CREATE TABLE school (schoolc INTEGER NOT NULL PRIMARY KEY, name VARCHAR(60) NOT NULL, district VARCHAR(10) NOT NULL,
+                     opened DATETIME);
+CREATE TABLE student (suniq INTEGER NOT NULL PRIMARY KEY, schoolc INTEGER NOT NULL, lastname VARCHAR(40) NOT NULL,
+                      firstname VARCHAR(40) NOT NULL, birthdate DATETIME, photo BLOB);
+CREATE VIEW schoolstudent AS
+  SELECT s.suniq, s.lastname, c.name AS schoolname FROM student s JOIN school c ON c.schoolc = s.schoolc;
+INSERT INTO school VALUES (101, 'North Elementary', '7', '1998-09-01');
+INSERT INTO student VALUES (1, 101, 'Åberg', 'Zoë', '2014-03-05', NULL);
+)SQL";
+
 int MakeSis(const std::string& arguments) {
   const std::string command = std::string("bash '") + KORVATH_SOURCE_DIR + "/samples/make-sis.sh' " + arguments +
                               " >/dev/null 2>&1";
@@ -28,7 +40,8 @@ TEST(SampleSis, BuildsTheDatabaseAndItsDataSource) {
   char pattern[] = "/tmp/sample-sis-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string folder = pattern;
-  const std::string sample = std::string("'") + KORVATH_SOURCE_DIR + "/samples/sis-small.sql'";
+  std::ofstream(folder + "/fixture.sql") << kFixture;
+  const std::string sample = "'" + folder + "/fixture.sql'";
 
   ASSERT_EQ(MakeSis(sample + " '" + folder + "'"), 0);
   EXPECT_TRUE(std::filesystem::exists(folder + "/sis.db"));

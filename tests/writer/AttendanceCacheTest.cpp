@@ -297,6 +297,28 @@ TEST_F(AttendanceCacheTest, AFailureInsideAWindowCommitsWhatWasWrittenAndFails) 
     EXPECT_NO_THROW(Sql("begin transaction; commit transaction"));
 }
 
+// A window whose query cannot be opened is a failure, not a window without
+// rows: the step fails, what was written stays, the filter is forgotten.
+TEST_F(AttendanceCacheTest, AWindowThatCannotBeOpenedFailsTheStep) {
+    TestClock::Set(2012, 9, 12);
+    source.attendance = {{"S1", "1", "09/04/2012", "A"}};
+    source.FailOpen(true);
+
+    try {
+        source.ExportPeriodAttendance();
+        FAIL() << "a query that could not be opened passed for an empty window";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Write Attendance Table: The query of Student Period Attendance (09/03/2012 to 09/09/2012) "
+                     "could not be opened.",
+                     e.what());
+    }
+    EXPECT_TRUE(source.Logged("7|Open table Student Period Attendance failed, skipping.|"));
+    EXPECT_TRUE(source.Logged("7|Write Attendance Table: Failed with Error.  Cleaning up.|"));
+    EXPECT_TRUE(source.filterCleared);
+    EXPECT_TRUE(CacheRows(CachePath()).empty());
+    EXPECT_NO_THROW(Sql("begin transaction; commit transaction"));
+}
+
 // Every cache write that fails ends the step with an exception, so the run
 // fails instead of exporting blanked rows.
 TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {

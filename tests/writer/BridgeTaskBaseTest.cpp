@@ -143,6 +143,21 @@ TEST_F(BridgeTaskBaseTest, ExecuteTurnsEveryFailureIntoFalse) {
     }
 }
 
+// A failure of another kind keeps its own text in the log, just before the
+// generic message; one without any text gets the generic message alone.
+TEST_F(BridgeTaskBaseTest, AFailureOfAnotherKindKeepsItsText) {
+    source.onRun = [](ParamMap, int) -> bool { throw std::runtime_error("Operation is not allowed when closed."); };
+    EXPECT_FALSE(source.Execute(RunParams(Folder()), 1));
+    const std::vector<std::string> tail(source.log.end() - 2, source.log.end());
+    EXPECT_EQ((std::vector<std::string>{"8|Operation is not allowed when closed.|",
+                                        "3|Execute failed for an unkown reason, please consult Halvane support.|"}),
+              tail);
+    source.log.clear();
+    source.onRun = [](ParamMap, int) -> bool { throw 42; };
+    EXPECT_FALSE(source.Execute(RunParams(Folder()), 1));
+    EXPECT_EQ("3|Execute failed for an unkown reason, please consult Halvane support.|", source.log.back());
+}
+
 TEST_F(BridgeTaskBaseTest, ExecuteFailsWhenSchoolConfigCannotBeRead) {
     ASSERT_EQ(0, mkdir(PathOf("SchoolConfig.xml").c_str(), 0755));  // a folder where the file should be
     source.onRun = [](ParamMap, int) { return true; };

@@ -1,0 +1,191 @@
+// Typed reads of the fields of the current record and the translation of ADO
+// values into text and integers.
+#include "ODBCDataAccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "AdoText.h"
+#include "XDateTime.h"
+#include "ado/AdoTypes.h"
+#include "ado/Fields.h"
+
+namespace {
+
+double DecimalValue(const ado::Decimal& value) {
+    double magnitude = static_cast<double>(value.hi32) * 18446744073709551616.0 + static_cast<double>(value.lo64);
+    magnitude /= std::pow(10.0, value.scale);
+    return (value.sign & ado::Decimal::DECIMAL_NEG) != 0 ? -magnitude : magnitude;
+}
+
+// Four decimals, then no trailing zeros and no trailing point.
+XString RealText(double value) {
+    XString text;
+    text.Format(400, "%.4f", value);
+    if (text.Find('.') < text.Length()) {
+        text.TrimRight("0");
+        text.TrimRight(".");
+    }
+    return text;
+}
+
+// Toward zero; a value beyond the int range stops at its end.
+int Truncated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT_MAX;
+    if (value <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The DECIMAL value of an ODBC numeric text is beyond what an int holds far
+// sooner than beyond a long long; cut such a digit text at the int range.
+int DigitsValue(const XString& text) {
+    if (text.Length() == 0) return 0;
+    errno = 0;
+    long long value = std::strtoll(text.CStr(), nullptr, 10);
+    if (errno == ERANGE || value > INT_MAX) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+ODBCField* AsODBCField(DataAccessField* field) { return dynamic_cast<ODBCField*>(field); }
+
+}  // namespace
+
+ado::Field ODBCDataAccess::GetAdoField(ODBCField* field) {
+    if (!recordset)
+        throw ado::ComError(ado::HResultOf(ado::adErrObjectClosed), u"ADODB.Recordset",
+                            u"Operation is not allowed when the object is closed.");
+    return recordset->GetFields().GetItem(ado::Variant::I2(static_cast<int16_t>(field->columnIndex)));
+}
+
+XString ODBCDataAccess::TranslateText(ado::Variant value) {
+    XString text;
+    switch (value.vt) {
+        case ado::VT_I2: text = XString(static_cast<int>(value.iVal)); break;
+        case ado::VT_I4: text = XString(static_cast<int>(value.lVal)); break;
+        case ado::VT_INT: text = XString(static_cast<int>(value.intVal)); break;
+        case ado::VT_I8: text = XString(static_cast<int64_t>(value.llVal)); break;
+        case ado::VT_UI1: text = XString(static_cast<int>(value.bVal)); break;
+        case ado::VT_UI2: text = XString(static_cast<int>(value.uiVal)); break;
+        case ado::VT_UI4: text = XString(static_cast<int64_t>(value.ulVal)); break;
+        case ado::VT_UI8: text.Format(24, "%llu", static_cast<unsigned long long>(value.ullVal)); break;
+        case ado::VT_R4: text = RealText(value.fltVal); break;
+        case ado::VT_R8: text = RealText(value.dblVal); break;
+        case ado::VT_DECIMAL: text = RealText(DecimalValue(value.decVal)); break;
+        case ado::VT_DATE: text = XDateTime().FromOleDate(value.date).Format("YYYY/MM/DD HH:NN:SS"); break;
+        case ado::VT_BSTR: text = FromAdoText(value.bstrVal); break;
+        case ado::VT_BOOL: text = value.boolVal != 0 ? "True" : "False"; break;
+        default: break;  // empty, NULL, currency, VT_I1, arrays
+    }
+    value.Clear();
+    return text;
+}
+
+int ODBCDataAccess::TranslateInt(ado::Variant value) {
+    int result = 0;
+    switch (value.vt) {
+        case ado::VT_I1: result = value.cVal; break;
+        case ado::VT_I2: result = value.iVal; break;
+        case ado::VT_UI1: result = value.bVal; break;
+        case ado::VT_UI2: result = value.uiVal; break;
+        case ado::VT_I4: result = value.lVal; break;
+        case ado::VT_INT: result = value.intVal; break;
+        case ado::VT_UI4: result = static_cast<int>(value.ulVal); break;
+        case ado::VT_I8:
+        case ado::VT_UI8: result = static_cast<int>(static_cast<uint32_t>(value.ullVal & 0xFFFFFFFFu)); break;
+        case ado::VT_R4: result = Truncated(value.fltVal); break;
+        case ado::VT_R8: result = Truncated(value.dblVal); break;
+        case ado::VT_DECIMAL: result = Truncated(DecimalValue(value.decVal)); break;
+        case ado::VT_BOOL: result = value.boolVal != 0 ? 1 : 0; break;
+        case ado::VT_BSTR: {
+            XString text = FromAdoText(value.bstrVal);
+            result = text.IsDigits() ? DigitsValue(text) : 0;
+            break;
+        }
+        default: break;  // currency, empty, NULL, dates, arrays
+    }
+    value.Clear();
+    return result;
+}
+
+XString ODBCDataAccess::GetFieldRawString(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    if (odbcField == nullptr) return XString();
+    ado::Field adoField = GetAdoField(odbcField);
+    try {
+        return TranslateText(adoField.GetValue());
+    } catch (const ado::ComError& e) {
+        throw MakeFieldException(e, adoField);
+    }
+}
+
+XString ODBCDataAccess::GetFieldString(DataAccessField* field) {
+    XString text = GetFieldRawString(field);
+    text.Trim();
+    text.RemoveChars("\t");
+    return text;
+}
+
+XDate ODBCDataAccess::GetFieldDate(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    if (odbcField == nullptr) return XDate();
+    ado::Field adoField = GetAdoField(odbcField);
+    try {
+        ado::Variant value = adoField.GetValue();
+        if (value.vt != ado::VT_DATE) return XDate();
+        return XDate().FromOleDate(value.date);
+    } catch (const ado::ComError& e) {
+        if (adoField.GetStatus() == ado::adFieldDataOverflow) return XDate();
+        throw MakeFieldException(e, adoField);
+    }
+}
+
+int ODBCDataAccess::GetFieldInt(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    if (odbcField == nullptr) return 0;
+    ado::Field adoField = GetAdoField(odbcField);
+    try {
+        return TranslateInt(adoField.GetValue());
+    } catch (const ado::ComError& e) {
+        throw MakeFieldException(e, adoField);
+    }
+}
+
+XBuffer ODBCDataAccess::GetFieldBytes(DataAccessField* field) {
+    const uint32_t kBlock = 50;
+    ODBCField* odbcField = AsODBCField(field);
+    if (odbcField == nullptr) return XBuffer(kBlock);
+    ado::Field adoField = GetAdoField(odbcField);
+    try {
+        ado::Variant value;
+        if ((adoField.GetAttributes() & ado::adFldLong) != 0) {
+            try {
+                value = adoField.GetChunk(adoField.GetActualSize());
+            } catch (...) {
+                PutLog(8, XString("Could not read ByteArray Field value from ") + field->GetName());
+                return XBuffer(kBlock);
+            }
+        } else {
+            value = adoField.GetValue();
+        }
+        if ((value.vt & ado::VT_ARRAY) != 0) {
+            size_t size = static_cast<size_t>(std::max<int32_t>(adoField.GetActualSize(), 0));
+            if (size > value.parray.size()) size = value.parray.size();
+            if (size == 0) return XBuffer(kBlock);
+            return XBuffer(value.parray.data(), static_cast<uint32_t>(size), kBlock);
+        }
+        if (value.vt == ado::VT_BSTR) {
+            size_t units = static_cast<size_t>(std::max<int32_t>(adoField.GetActualSize(), 0));
+            XString text = FromAdoText(value.bstrVal.substr(0, units));
+            if (text.Length() == 0) return XBuffer(kBlock);
+            return XBuffer(text.CStr(), text.Length(), kBlock);
+        }
+        return XBuffer(kBlock);  // NULL and whatever is neither bytes nor text
+    } catch (const ado::ComError& e) {
+        throw MakeFieldException(e, adoField);
+    }
+}

@@ -1,0 +1,72 @@
+// The schema's own value converters (constant texts, key prefixes, track-scoped
+// keys, time order, flags, the attendance-code key, phones with extension) and
+// the included-student row filter.
+#include "ExpEngine.h"
+
+#include "JoinNonEmpty.h"
+#include "ODBCField.h"
+#include "OutputColumn.h"
+#include "StringPair.h"
+
+XString ExpEngine::ConstContact() { return "Contact"; }
+XString ExpEngine::ConstPhone() { return "phone"; }
+XString ExpEngine::ConstDoctor() { return "Doctor"; }
+XString ExpEngine::ConstDentist() { return "Dentist"; }
+XString ExpEngine::ConstHealth() { return "Health"; }
+XString ExpEngine::ConstExam() { return "EXAM"; }
+XString ExpEngine::ConstImmun() { return "IMMUN"; }
+
+XString ExpEngine::PrefixedText(const char* prefix) { return XString(prefix) + GetText(); }
+XString ExpEngine::GradeCommentKey() { return PrefixedText("ZGRD-"); }
+XString ExpEngine::HealthHistoryKey() { return PrefixedText("H-His-"); }
+XString ExpEngine::OfficeVisitKey() { return PrefixedText("H-Ex-"); }
+XString ExpEngine::ImmunizationKey() { return PrefixedText("IMM-"); }
+
+XString ExpEngine::TrackScopedCurrent(bool zeroIsEmpty)
+{
+    const XString text = GetText();
+    if (zeroIsEmpty && text == "0") return XString();
+    return GetFieldString(trackField) + "-" + text;
+}
+
+XString ExpEngine::DayKey() { return TrackScopedCurrent(true); }
+XString ExpEngine::TumbleKey() { return TrackScopedCurrent(true); }
+XString ExpEngine::BellKey() { return TrackScopedCurrent(true); }
+
+XString ExpEngine::PeriodKey()
+{
+    const OutputColumn* column = GetCurrentColumn();
+    return TrackScopedKey(column == nullptr ? nullptr : dynamic_cast<ODBCField*>(column->GetField()));
+}
+
+XString ExpEngine::TrackScopedKey(ODBCField* field)
+{
+    return GetFieldString(trackField) + "-" + GetFieldString(field);
+}
+
+XString ExpEngine::TimeOrder()
+{
+    XString text = GetText();
+    text.RemoveChars(":- ");
+    return text;
+}
+
+XString ExpEngine::ZeroOneFlag() { return GetInt() == "0" ? "0" : "1"; }
+
+XString ExpEngine::AttendanceCodeKey()
+{
+    const XString text = GetText();
+    return text == "*" ? XString("_*___") : text;
+}
+
+XString ExpEngine::PhoneWithExtension()
+{
+    const XString number = GetText();
+    const XString extension = phoneExtensionField != nullptr ? GetFieldString(phoneExtensionField) : XString();
+    return FormatPhoneWithExtension(number, extension);
+}
+
+bool ExpEngine::IsIncludedStudent()
+{
+    return FindInStore(kIncludedStudents, GetFieldString(keyField)) != nullptr;
+}

@@ -1,0 +1,8 @@
+-- Named cases for the staff data sets (staff, staff phones and contacts, staff photos).
+--
+-- Applied after base.sql and cases.sql, in every size. Rows added here use keys 700 to 799
+-- in every key column (phone numbers: (612) 555-07xx) so that they never meet
+-- the rows of the other case files; base.sql uses 1000 and up. Dates that follow the
+-- reference date are computed from it: date((SELECT ref FROM cfg), '-1 day').
+-- See samples/README.md for the temporary tables (cfg, sday, photo) and the keys
+-- of the sample.

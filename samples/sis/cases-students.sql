@@ -1,0 +1,8 @@
+-- Named cases for the student data sets (demographics, lockers, contacts, health, schedules, grades, conduct, student photos).
+--
+-- Applied after base.sql and cases.sql, in every size. Rows added here use keys 600 to 699
+-- in every key column (phone numbers: (612) 555-06xx) so that they never meet
+-- the rows of the other case files; base.sql uses 1000 and up. Dates that follow the
+-- reference date are computed from it: date((SELECT ref FROM cfg), '-1 day').
+-- See samples/README.md for the temporary tables (cfg, sday, photo) and the keys
+-- of the sample.

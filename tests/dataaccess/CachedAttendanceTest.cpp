@@ -1,0 +1,218 @@
+// The export of changed cached attendance into the update file, on hand-made
+// attendance caches: which rows go out, the blocks they go into, the marking of
+// exported rows, and what a failure keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DataAccessFixture.h"
+#include "XTextFile.h"
+#include "database.h"
+
+using datest::TestAccess;
+
+namespace {
+
+const char* const kFields = "AttStdRef\tAttDate\t%s\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\tAttAbs\tAttTardy\t"
+                            "AttTruant\tAttDiscipline\r\n";
+
+std::string Block(const char* title, const char* header, const std::string& rows) {
+    char fields[200];
+    snprintf(fields, sizeof fields, kFields, header);
+    return std::string("// ") + title + "\r\n" + fields + rows + "*\r\n\r\n";
+}
+
+class CachedAttendanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/da-att-XXXXXX";
+        folder = mkdtemp(pattern);
+        access.reset(new TestAccess(1));
+        ASSERT_TRUE(access->SetGRXFolder(QString::fromStdString(folder)));
+        ASSERT_TRUE(access->SetAttendanceDatabase(folder.c_str()));
+    }
+    void TearDown() override {
+        access.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    // A cache table in the writer's own layout, with rows
+    // (stdkey, attdate, key, header, oldcode, newcode, reason).
+    void Table(const char* table, const char* rows) {
+        ASSERT_TRUE(access->CreateAttendanceTable(table));
+        const char* key = std::string(table) == "DAILY_ATT" ? "timeframe" : "perkey";
+        if (rows != nullptr && *rows != '\0')
+            access->GetAttendanceDatabase()->ExecuteFormat(
+                "INSERT INTO %s (stdkey, attdate, %s, header, oldcode, newcode, reason) VALUES %s", table, key, rows);
+    }
+
+    // One update part of a run: the update file, the export, the end of the
+    // file. Returns the cached blocks of the update file (which is then removed).
+    std::string Export(bool end = true) {
+        XTextFile file('\t', "", "");
+        access->StartUpdate(&file);
+        access->CreateAttendanceFromDB();
+        if (!end) return std::string();
+        access->EndUpdate();
+        std::string blocks;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".GRU") continue;
+            const std::string text = datest::ReadFile(entry.path().string());
+            for (size_t at = text.find("// Cached"); at != std::string::npos; at = text.find("// Cached", at + 1))
+                blocks += text.substr(at, text.find("*\r\n\r\n", at) + 5 - at);
+            std::filesystem::remove(entry.path());
+        }
+        return blocks;
+    }
+
+    // "stdkey|attdate|key|header|oldcode|newcode" of every cached row (NULL "~").
+    std::vector<std::string> Rows(const char* table = "PERIOD_ATT") {
+        sqlite::Database db;
+        db.Open((folder + "/Attendance/Attendance.db").c_str(), 2);
+        sqlite::Query query(db);
+        query.Prepare("SELECT * FROM %s ORDER BY stdkey, attdate", table);
+        std::vector<std::string> rows;
+        const char* key = std::string(table) == "DAILY_ATT" ? "timeframe" : "perkey";
+        while (query.Step()) {
+            std::string row;
+            for (const char* column : {"stdkey", "attdate", key, "header", "oldcode", "newcode"}) {
+                const char* value = query.StringColumn(column);
+                row += std::string(row.empty() ? "" : "|") + (value ? value : "~");
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    datest::FixedClock clock;
+    std::string folder;
+    std::unique_ptr<TestAccess> access;
+};
+
+}  // namespace
+
+TEST_F(CachedAttendanceTest, ACacheWithoutDailyAttendanceExportsOnlyPeriods) {
+    Table("PERIOD_ATT", "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', 'ILL')");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef", "S1\t08/19/2013\t1\tA\tILL\t\t\t\t\t\r\n"), Export());
+    EXPECT_NE(access->records.end(), std::find(access->records.begin(), access->records.end(),
+                                               "inc_progress\tDaily Attendance Table does not exist, skipping"));
+    EXPECT_TRUE(access->Logged("7|Exporting Period Attendance from DB|"));
+    EXPECT_TRUE(access->Logged("8|Attendance Query: Wrote1 records.|"));
+}
+
+// Changed rows only: a NULL old code counts as changed, an equal one does not,
+// and a row without a new code never goes out.
+TEST_F(CachedAttendanceTest, OnlyChangedRowsAreExportedAndMarked) {
+    Table("PERIOD_ATT",
+          "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', 'T', "
+          "'T', NULL), ('S3', '2013-08-20', '2', 'AttPerRef', 'A', 'T', 'BUS'), ('S4', '2013-08-20', '2', "
+          "'AttPerRef', 'A', NULL, NULL)");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef",
+                    "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS3\t08/20/2013\t2\tT\tBUS\t\t\t\t\t\r\n"),
+              Export());
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|A", "S2|2013-08-19|1|AttPerRef|T|T",
+                                        "S3|2013-08-20|2|AttPerRef|T|T", "S4|2013-08-20|2|AttPerRef|A|~"}),
+              Rows());
+    // A second run has nothing to export; a new code goes out again.
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef", ""), Export());
+    access->GetAttendanceDatabase()->Execute("UPDATE PERIOD_ATT SET newcode = 'E' WHERE stdkey = 'S2'");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef", "S2\t08/19/2013\t1\tE\t\t\t\t\t\t\r\n"), Export());
+}
+
+// No period header names: AttPerRef is assumed, and rows without a header go
+// into its block; each other header name has a block of its own rows.
+TEST_F(CachedAttendanceTest, HeaderNamesDecideTheBlocks) {
+    Table("PERIOD_ATT",
+          "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', '', NULL, 'T', "
+          "NULL), ('S3', '2013-08-19', 'H', 'AttHomeroom', NULL, 'A', NULL)");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef",
+                    "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n"),
+              Export());
+    EXPECT_TRUE(access->Logged("8|CreateStudentPeriodAttendanceFromDB: Either no data returned or No Period "
+                               "Timeframe header set, assuming AttPerRef|"));
+    access->periodHeaderNames.Insert(new XString("AttHomeroom"));
+    access->GetAttendanceDatabase()->Execute("UPDATE PERIOD_ATT SET oldcode = NULL");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttHomeroom", "S3\t08/19/2013\tH\tA\t\t\t\t\t\t\r\n") +
+                  Block("Cached Period Attendance", "AttPerRef",
+                        "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n"),
+              Export());
+}
+
+TEST_F(CachedAttendanceTest, DailyAttendanceGoesFirstUnderItsTimeSlots) {
+    Table("DAILY_ATT", "('S1', '2013-08-19', 'AM', 'AttTimeFrameRef', NULL, 'A', NULL)");
+    Table("PERIOD_ATT", "");
+    EXPECT_EQ(Block("Cached Daily Attendance", "AttTimeFrameRef", "S1\t08/19/2013\tAM\tA\t\t\t\t\t\t\r\n") +
+                  Block("Cached Period Attendance", "AttPerRef", ""),
+              Export());
+    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|A|A"}, Rows("DAILY_ATT"));
+}
+
+// A mark that fails midway: the lines written so far stay, the marks made so
+// far stay with them, the failure is logged, and the rest goes out next time.
+TEST_F(CachedAttendanceTest, AFailureMidwayKeepsWhatWasMarked) {
+    Table("PERIOD_ATT",
+          "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
+          "'T', NULL), ('S3', '2013-08-19', '1', 'AttPerRef', NULL, 'E', NULL)");
+    access->GetAttendanceDatabase()->Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S2' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef",
+                    "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n"),
+              Export());
+    bool warned = false;
+    for (const std::string& line : access->log)
+        if (line.rfind("4|CreateStudentPeriodAttendanceFromDB Warning: ", 0) == 0 &&
+            line.find("refused") != std::string::npos)
+            warned = true;
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(access->Logged(
+        "9|Update Query: UPDATE PERIOD_ATT SET oldcode = newcode WHERE stdkey IS ?1 AND attdate IS ?2 AND perkey IS "
+        "?3 AND newcode IS ?4 AND (header = ?5 OR header = '' OR header IS NULL)|"));
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|A", "S2|2013-08-19|1|AttPerRef|~|T",
+                                        "S3|2013-08-19|1|AttPerRef|~|E"}),
+              Rows());
+    access->GetAttendanceDatabase()->Execute("DROP TRIGGER refuse");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef",
+                    "S2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\nS3\t08/19/2013\t1\tE\t\t\t\t\t\t\r\n"),
+              Export());
+}
+
+// A mark that changes no row does not stop the marks of the rows after it;
+// the misses are counted.
+TEST_F(CachedAttendanceTest, EveryExportedRowIsMarkedAndMissesAreCounted) {
+    Table("PERIOD_ATT",
+          "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
+          "'T', NULL), ('S3', '2013-08-19', '1', 'AttPerRef', NULL, 'E', NULL)");
+    // S1's mark finds nothing: its row is gone by the time it is marked.
+    access->GetAttendanceDatabase()->Execute(
+        "CREATE TRIGGER vanish BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S1' "
+        "BEGIN SELECT RAISE(IGNORE); END");
+    Export();
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|~|A", "S2|2013-08-19|1|AttPerRef|T|T",
+                                        "S3|2013-08-19|1|AttPerRef|E|E"}),
+              Rows());
+    EXPECT_TRUE(access->Logged("7|CreateStudentPeriodAttendanceFromDB At least 1 update failed.|"));
+    EXPECT_TRUE(access->Logged(
+        "7|CreateStudentPeriodAttendanceFromDB: 1 of 3 exported rows could not be marked as exported.|"));
+}
+
+// A run that fails before its update file is complete leaves the rows
+// changed: no update file carries them, so the next run exports them.
+TEST_F(CachedAttendanceTest, MarksWaitForTheCompleteUpdateFile) {
+    // The update file of the failed run keeps its name taken: time goes on.
+    XClock::Now = [] {
+        static int second = 0;
+        return XClock::Reading{2013, 8, 26, 13, 46, second++ % 60, 0};
+    };
+    Table("PERIOD_ATT", "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL)");
+    Export(false);  // the run fails after the export
+    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|~|A"}, Rows());
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef", "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\n"), Export());
+    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|A"}, Rows());
+
+    // The task going away in the middle forgets the marks as well.
+    access->GetAttendanceDatabase()->Execute("UPDATE PERIOD_ATT SET newcode = 'T'");
+    Export(false);
+    access.reset();
+    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|T"}, Rows());
+}

@@ -1,0 +1,1 @@
+SELECT T."termc", T."descript", T."trmstart", T."trmend", S."schuniq" FROM "trkterms" TT WITH (NOLOCK) , "zterm" T WITH (NOLOCK) , "track" C WITH (NOLOCK) , "school" S WITH (NOLOCK)   WHERE S."schuniq" = '100' AND C."trkuniq" = TT."trkuniq" AND TT."termc" = T."termc" AND S."schoolc" = C."schoolc" AND S."schyear" = C."schyear"
