@@ -51,6 +51,8 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
         PutLog(3, "Execute failed for an unkown reason, please consult Halvane support.");
         result = false;
     }
+    // What a failed run started and left unfinished goes with it.
+    if (!result) AbandonRun();
     runParams = nullptr;
     runFlags = 0;
     return result;

@@ -36,6 +36,9 @@ public:
     // update dates, starts the progress and calls Run. Never throws; false on
     // any failure, with the reason logged.
     virtual bool Execute(ParamMap params, int flags);
+    // Called by Execute after a run that failed: drops what the run left
+    // unfinished (the writer: the update file under its temporary name).
+    virtual void AbandonRun() {}
 
     int ProgressSize(int flags) override;
     bool LoadList(void* list, const QString& paramKey, const ParamMap& params, int flags) override;

@@ -231,6 +231,9 @@ public:
     // The timing block, then the file gets its update-file name; nothing when
     // no update file is open.
     virtual void EndUpdate();
+    // The update file of a failed run never gets its name: its temporary file
+    // goes (its rows stay unmarked in the cache and go out with the next run).
+    void AbandonRun() override;
 
 protected:
     sqlite::Database attendanceDatabase;  // Attendance.db; closed until SetAttendanceDatabase
