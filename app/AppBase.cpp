@@ -11,6 +11,8 @@
 #include "SISMessageWriter.h"
 
 
+#include <QDir>
+
 #include <cstdio>
 
 namespace {
@@ -94,9 +96,15 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     const QString status = result != 0 ? QStringLiteral("Failed") : QStringLiteral("Succeeded");
     const QString text = result != 0 ? message : QStringLiteral("Succeeded");
     const QString line = logFolderFileStamp() + Common::TAB + status + Common::TAB + text;
-    // The status file, then the marker whatever became of the first write.
-    writeLogFolderFile(folder, appType_ + QStringLiteral("Status.tmp"), line);
-    writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished"));
+    // The status file, then the marker whatever became of the first write. The
+    // caller must learn of a file left unwritten: an older one may still be there.
+    const QString statusName = appType_ + QStringLiteral("Status.tmp");
+    if (!writeLogFolderFile(folder, statusName, line))
+        emit writeError(QStringLiteral("Status File Error"),
+                        QStringLiteral("Could not write: ") + QDir(folder).filePath(statusName));
+    if (!writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished")))
+        emit writeError(QStringLiteral("Status File Error"),
+                        QStringLiteral("Could not write: ") + QDir(folder).filePath(appFinishedFile_));
 }
 
 // ---------------------------------------------------------------- registry

@@ -18,10 +18,19 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "XFile.h"
 
 namespace {
 
 const QString kHostConfigFile = QStringLiteral("VwConfig.xml");
+// The deepest nesting of elements read from an XML file.
+const int kMaxXmlDepth = 256;
 const QString kHostFolder = QStringLiteral("Wexmoor");
 
 // Parses "validate" as a decimal integer: any integer selects validate mode.
@@ -29,6 +38,47 @@ bool validateNumber(const ParamMap& params, int* n) {
     bool ok = false;
     *n = params.value(Key::validate).toInt(&ok, 10);
     return ok;
+}
+
+// The deepest nesting of tags in a text, counted byte by byte: "<name" opens,
+// "</" and "/>" close, "<?" and "<!" do neither.
+int roughTagDepth(const QByteArray& content) {
+    int depth = 0;
+    int deepest = 0;
+    for (int i = 0; i + 1 < content.size(); ++i) {
+        if (content[i] != '<')
+            continue;
+        const char next = content[i + 1];
+        if (next == '/') {
+            --depth;
+        } else if (next != '?' && next != '!') {
+            deepest = std::max(deepest, ++depth);
+            const int end = content.indexOf('>', i);
+            if (end > 0 && content[end - 1] == '/')
+                --depth;
+        }
+    }
+    return deepest;
+}
+
+// Whether the elements of an XML text nest deeper than limit, found by a reader that
+// keeps its own stack (no recursion). Where that reader finds the text broken (the
+// document parser may read on further), the rough count of the tags decides.
+bool nestedDeeperThan(const QByteArray& content, int limit) {
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > limit)
+                return true;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::Invalid) {
+            return roughTagDepth(content) > limit;
+        }
+    }
+    return false;
 }
 
 // The progress records that bracket a handler's output.
@@ -448,18 +498,37 @@ int AppBase::commandDefaults() {
     }
     emit writeLog(8, QStringLiteral("Path to VwConfig.xml: ") + filePath, method);
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file, opened without waiting: a FIFO named here would hang the
+    // command for good.
+    int openError = 0;
+    const int fd = XFile::OpenSystemFile(QFile::encodeName(filePath).toStdString(), kXFileRead, false, &openError);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         startProgress(this, 0);
+        if (openError == XFile::kNotRegularFile)
+            emit writeLog(3, QStringLiteral("Not a regular file: ") + filePath, method);
         emit writeLog(4, QStringLiteral("Could not open: ") + filePath, method);
         endProgress(this);
+        return 1;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    // The document parser descends once per level of nesting and runs out of stack
+    // on a deep enough file; the host's own file is a few levels deep.
+    if (nestedDeeperThan(content, kMaxXmlDepth)) {
+        emit writeLog(3,
+                      QStringLiteral("The file is nested more than %1 levels deep: ").arg(kMaxXmlDepth) + filePath,
+                      method);
+        emptyProgress(this);
         return 1;
     }
     QDomDocument document;
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, true, &error, &line, &column)) {
+    if (!document.setContent(content, true, &error, &line, &column)) {
         emit writeLog(8,
                       QStringLiteral("XML parse error at line %1, column %2: %3")
                           .arg(line)
@@ -469,7 +538,6 @@ int AppBase::commandDefaults() {
         emptyProgress(this);
         return 1;
     }
-    file.close();
     const QDomElement root = document.documentElement();
     if (root.isNull() || root.tagName() != HostKey::VwSchoolConfFile) {
         emit writeLog(

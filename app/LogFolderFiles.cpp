@@ -1,10 +1,20 @@
 #include "LogFolderFiles.h"
 
+#include "LogManager.h"
+#include "XFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +32,58 @@ QString latin1Path(const QDir& dir, const QString& fileName)
     return QString::fromLatin1(dir.filePath(fileName).toLatin1());
 }
 
+std::string systemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A new file beside the target, renamed over it: the host never reads half a line,
+// and whatever stood at the name (a link, a FIFO) is replaced, never written through.
+bool replaceByRename(const std::string& target, const QByteArray& bytes, int* createError)
+{
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) {
+        *createError = errno;
+        return false;
+    }
+    *createError = 0;
+    // mkstemp makes the file private; the status files are as readable as any other.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const bool written = writeAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+// A folder that takes no new files may still hold a status file that can be
+// rewritten: rewriting it in place keeps an old "Succeeded" from outliving a run
+// that failed. Only a regular file, never through a link.
+bool overwriteInPlace(const std::string& target, const QByteArray& bytes)
+{
+    int error = 0;
+    const int fd = XFile::OpenSystemFile(target, kXFileWrite | kXFileAppend, false, &error);
+    if (fd < 0)
+        return false;
+    const bool written = ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes);
+    return ::close(fd) == 0 && written;
+}
+
 }  // namespace
 
 QString logFolderFileStamp()
@@ -33,12 +95,14 @@ bool writeLogFolderFile(const QString& folder, const QString& fileName, const QS
 {
     const QString where = folderOrDefault(folder);
     QDir().mkpath(where);
-    QFile file(latin1Path(QDir(where), fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(text.toLatin1() + "\r\n");
-    file.close();
-    return true;
+    const std::string target = systemPath(latin1Path(QDir(where), fileName));
+    const QByteArray bytes = text.toLatin1() + "\r\n";
+    int createError = 0;
+    if (replaceByRename(target, bytes, &createError))
+        return true;
+    if (createError == EACCES || createError == EPERM || createError == EROFS)
+        return overwriteInPlace(target, bytes);
+    return false;
 }
 
 bool removeLogFolderFile(const QString& folder, const QString& fileName)
@@ -52,8 +116,20 @@ bool logFolderFileSucceeded(const QString& folder, const QString& fileName)
 {
     const QString where = folderOrDefault(folder);
     QDir().mkpath(where);
-    QFile file(latin1Path(QDir(where), fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = latin1Path(QDir(where), fileName);
+    int error = 0;
+    const int fd = XFile::OpenSystemFile(systemPath(path), kXFileRead, false, &error);
+    if (fd < 0) {
+        if (error == XFile::kNotRegularFile) {
+            if (LogManager* log = LogManager::existing())
+                log->log(4, QStringLiteral("Not a regular file: ") + path, QStringLiteral("logFolderFileSucceeded"));
+        }
         return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     return QString::fromLatin1(file.readAll()).contains(QLatin1String("Succeeded"), Qt::CaseInsensitive);
 }

@@ -1,6 +1,7 @@
 #include "LogManager.h"
 
 #include "CommonConstants.h"
+#include "XFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QSysInfo>
 #include <QTextCodec>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,13 +99,22 @@ bool LogManager::setupLogFile()
     const QString name = baseName_ + QLatin1Char('-') + QDate::currentDate().toString(Common::dateFormat) +
                          QStringLiteral(".log");
     const QString path = QString::fromLatin1(logDir_->filePath(name).toLatin1());
-    // A new file object; today's file is appended to.
-    logFile_.reset(new QFile(path));
-    const QIODevice::OpenMode mode =
-        QFileInfo::exists(path) ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
-    const bool opened = logFile_->open(mode);
-    // Keep the newest files of this base name.
-    rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_);
+    // A new file object. The file is always opened for appending: another run on
+    // the same folder may create it at any moment, and each run's lines must land
+    // behind the other's, never over them. Never through a link, never a FIFO.
+    logFile_.reset(new QFile());
+    logPath_ = path;
+    int error = 0;
+    const int fd =
+        XFile::OpenSystemFile(QFile::encodeName(path).toStdString(), kXFileWrite | kXFileAppend, true, &error);
+    bool opened = false;
+    if (fd >= 0) {
+        opened = logFile_->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
+        if (!opened)
+            ::close(fd);
+    }
+    // Keep the newest files of this base name, and this one whatever its date says.
+    rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_, kKeptLogFiles, QFileInfo(path).fileName());
     if (opened) {
         log(7, QStringLiteral("Log file ") + path + QStringLiteral(" setup."), kMethodSetup);
         return true;
@@ -111,19 +123,24 @@ bool LogManager::setupLogFile()
     return false;
 }
 
-void LogManager::rotateLogFiles(const QDir& folder, const QString& baseName, int keep)
+void LogManager::rotateLogFiles(const QDir& folder, const QString& baseName, int keep, const QString& current)
 {
     const QRegularExpression exact(
         QLatin1Char('^') + QRegularExpression::escape(baseName) +
             QStringLiteral("-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.log$"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList names;
+    bool keptCurrent = false;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (exact.match(name).hasMatch())
+        if (!exact.match(name).hasMatch())
+            continue;
+        if (!current.isEmpty() && name.compare(current, Qt::CaseInsensitive) == 0)
+            keptCurrent = true;   // the log being written is never deleted; it counts as kept
+        else
             names << name;
     }
     names.sort(Qt::CaseInsensitive);
-    while (names.size() > keep)
+    while (names.size() > (keptCurrent ? keep - 1 : keep))
         QFile::remove(folder.filePath(names.takeFirst()));
 }
 
@@ -176,7 +193,7 @@ bool LogManager::fileIsWritable() const
 {
     // A log file that was deleted or closed (the run handler closes it to copy it)
     // takes no more lines.
-    return logFile_->isOpen() && !logFile_->fileName().isEmpty() && QFileInfo::exists(logFile_->fileName());
+    return logFile_->isOpen() && !logPath_.isEmpty() && QFileInfo::exists(logPath_);
 }
 
 void LogManager::writeFileText(const QString& text)

@@ -46,12 +46,15 @@ public:
     // An empty name changes nothing and gives true; otherwise stores it and returns
     // what setupLogFile() returns.
     bool setLogFileName(const QString& baseName);
-    // Opens (appends to) baseName-yyyy-MM-dd.log in the log folder and rotates the
-    // older files of that base name; true when the file is open.
+    // Opens baseName-yyyy-MM-dd.log in the log folder for appending (created when
+    // missing; only a regular file, never through a link) and rotates the older files
+    // of that base name; true when the file is open.
     bool setupLogFile();
 
-    // The current log file object (the run handler copies and closes it).
+    // The current log file object (the run handler copies and closes it) and its
+    // path (empty before the first file is set up).
     QFile* logFile() { return logFile_.get(); }
+    const QString& logFilePath() const { return logPath_; }
 
     // Writes one line to the file only, whatever the mask (the run summary).
     void writeFileOnly(int logLevel, const QString& message, const QString& method);
@@ -62,9 +65,12 @@ public:
     static QString levelName(int logLevel);
 
     // Deletes the oldest files named exactly baseName + "-yyyy-MM-dd.log" (letter case
-    // ignored) in folder while more than keep remain. Other files, among them those of
-    // a base name that merely begins with this one, are never touched.
-    static void rotateLogFiles(const QDir& folder, const QString& baseName, int keep = kKeptLogFiles);
+    // ignored) in folder while more than keep remain. The file named current (the log
+    // being written) is never deleted, whatever the dates of the others; it counts
+    // among the kept. Other files, among them those of a base name that merely begins
+    // with this one, are never touched.
+    static void rotateLogFiles(const QDir& folder, const QString& baseName, int keep = kKeptLogFiles,
+                               const QString& current = QString());
 
     // Test seam: the stream console lines go to (standard output by default).
     void setConsoleStream(QTextStream* stream);
@@ -85,6 +91,8 @@ private:
     QString appName_;                // first part of every file line
     QString baseName_;               // base name of the log file
     std::unique_ptr<QDir> logDir_;   // none until a folder is set
-    std::unique_ptr<QFile> logFile_; // at first a file object with an empty name
+    std::unique_ptr<QFile> logFile_; // at first a file object that is not open
+    QString logPath_;                // the path logFile_ was opened for (a file opened
+                                     // by its descriptor keeps no name of its own)
     QTextStream* console_;           // not owned
 };

@@ -14,6 +14,13 @@ QString maskedComplaint(const QString& secretName)
     return QStringLiteral("Unknown option in the value of --") + secretName;
 }
 
+// A complaint about an argument that may hold a password: its position instead of it.
+QString positionComplaint(const QString& complaint, int position, const QString& secretName)
+{
+    return complaint + QStringLiteral(": argument ") + QString::number(position) +
+           QStringLiteral(" (may hold the value of --") + secretName + QLatin1Char(')');
+}
+
 }  // namespace
 
 OptionParser::OptionParser(int argc, char** argv) { init(argc, argv, 1); }
@@ -73,6 +80,45 @@ const OptionParser::Option* OptionParser::findLong(const QString& name) const
     return nullptr;
 }
 
+QString OptionParser::secretPrefix(const QString& name) const
+{
+    QString found;
+    for (const Option* option : options_) {
+        if (option->secret && name.startsWith(option->longName, Qt::CaseInsensitive) &&
+            option->longName.size() > found.size())
+            found = option->longName;
+    }
+    return found;
+}
+
+QString OptionParser::secretOwner(int index) const
+{
+    QString owner;
+    for (int i = 0; i <= index && i < arguments_.size(); ++i) {
+        const QString& argument = arguments_.at(i);
+        bool registered = false;
+        if (argument.startsWith(QLatin1String("--"))) {
+            const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+            if (const Option* option = findLong(name)) {
+                registered = true;
+                if (option->secret)
+                    owner = name;
+            } else {
+                const QString typo = secretPrefix(name);
+                if (!typo.isEmpty()) {
+                    if (i == index)
+                        return typo;
+                    owner = typo;
+                    continue;
+                }
+            }
+        }
+        if (i == index)
+            return registered ? QString() : owner;
+    }
+    return QString();
+}
+
 void OptionParser::assign(const Option& option, const QString& value)
 {
     auto* text = static_cast<QString*>(option.target);
@@ -88,10 +134,11 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
     {
         QString text;
         QString splitFrom;
+        int index;   // of the argument it comes from
     };
     QList<Pending> pending;
     for (int i = arguments_.size() - 1; i >= 0; --i)
-        pending.append({arguments_[i], QString()});
+        pending.append({arguments_[i], QString(), i});
 
     enum State { StartState, OptionalState };
     State state = StartState;
@@ -106,6 +153,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
         QString text;
         QString name;
         QString splitFrom;
+        int index = -1;
         if (pending.isEmpty()) {
             if (finalPassDone)
                 break;
@@ -115,6 +163,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
             const Pending item = pending.takeLast();
             text = item.text;
             splitFrom = item.splitFrom;
+            index = item.index;
             if (text.startsWith(QLatin1String("--"))) {
                 isLong = true;
                 name = text.mid(2);
@@ -124,7 +173,7 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
                 }
                 const int equals = name.indexOf(QLatin1Char('='));
                 if (equals >= 0) {
-                    pending.append({name.mid(equals + 1), name.left(equals)});
+                    pending.append({name.mid(equals + 1), name.left(equals), index});
                     name = name.left(equals);
                 }
             } else if (text.size() == 1 || !text.startsWith(QLatin1Char('-'))) {
@@ -141,6 +190,15 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
         }
         if (secretName.isEmpty() && state == OptionalState && current->secret)
             secretName = current->longName;
+        // Otherwise the secret option whose value the argument may be.
+        const QString owner = secretName.isEmpty() && index >= 0 ? secretOwner(index) : QString();
+        auto complaint = [&](const QString& text, const QString& echoed) {
+            if (!secretName.isEmpty())
+                return maskedComplaint(secretName);
+            if (!owner.isEmpty())
+                return positionComplaint(text, index + 1, owner);
+            return text + QLatin1Char(' ') + echoed;
+        };
 
         // Look the token up.
         const Option* option = nullptr;
@@ -148,13 +206,11 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
             if (isLong) {
                 option = findLong(name);
                 if (!option) {
-                    warn(secretName.isEmpty() ? QStringLiteral("Unknown option --") + name
-                                              : maskedComplaint(secretName));
+                    warn(complaint(QStringLiteral("Unknown option"), QStringLiteral("--") + name));
                     return false;
                 }
             } else {
-                warn(secretName.isEmpty() ? QStringLiteral("Unknown option -") + text.at(1)
-                                          : maskedComplaint(secretName));
+                warn(complaint(QStringLiteral("Unknown option"), QStringLiteral("-") + text.at(1)));
                 return false;
             }
             kind = option->kind;
@@ -180,10 +236,10 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
             if (positionalCount_ > 0 && !given_.contains(target)) {
                 *target = text;
                 given_.insert(target);
+                positionalIndex_ = index;
                 continue;
             }
-            warn(secretName.isEmpty() ? QStringLiteral("Too many arguments --") + text
-                                      : maskedComplaint(secretName));
+            warn(complaint(QStringLiteral("Too many arguments"), QStringLiteral("--") + text));
             return false;
         }
         if (kind == Switch) {

@@ -3,7 +3,8 @@
 // followed by the value). Names match exactly and case-sensitively. The parser
 // writes straight into the caller's storage and prints nothing: each complaint is a
 // qWarning, whose handler the caller installs. A complaint about an argument that is
-// (or may be) the value of a secret option never echoes that argument.
+// (or may be) the value of a secret option never echoes that argument: it names the
+// option, or the argument's position (secretOwner says which arguments those are).
 // Lives inside one call on one thread; the targets belong to the caller.
 #pragma once
 
@@ -45,9 +46,23 @@ public:
     // Whether the positional argument received a value (given, possibly empty).
     bool isGiven(const QString* target) const { return given_.contains(target); }
 
+    // The secret option whose value the argument at index (0: the first argument
+    // after the program path) is or may be; empty when it is none. A registered
+    // option is never a value (a secret one's "=value" part is, and is the caller's
+    // to hide). Every other argument after a secret option may be its value, given
+    // with a stray blank ("--pwd= S", "--pwd = S", "--pwd S S"); so may an unknown
+    // option whose name begins with a secret one's, in any letter case ("--pwdS",
+    // "--pwd:S"): it is named by that secret option.
+    QString secretOwner(int index) const;
+    // The index (as for secretOwner) of the argument that gave the positional
+    // argument its value; -1 when none did.
+    int positionalIndex() const { return positionalIndex_; }
+
 private:
     void appendOption(Option* option);
     const Option* findLong(const QString& name) const;
+    // The longest secret option name that an unregistered name begins with.
+    QString secretPrefix(const QString& name) const;
     void assign(const Option& option, const QString& value);
 
     QList<Option*> options_;    // owned, registration order
@@ -55,5 +70,6 @@ private:
     QString programName_;       // file name of the first process argument
     int positionalCount_ = 0;
     Option positional_;         // name and target of the positional argument
+    int positionalIndex_ = -1;  // the argument that gave it its value
     QSet<const QString*> given_;   // text targets that received a value (absent otherwise)
 };

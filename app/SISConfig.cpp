@@ -12,6 +12,7 @@
 #include "ParamType.h"
 #include "SISMessageWriter.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -149,6 +150,27 @@ void SISConfig::writeUsage(const QString& programName)
     err.flush();
 }
 
+bool SISConfig::carriedBy8BitText(const QString& text)
+{
+    // Latin-1 without its C1 controls (U+0080 to U+009F): those bytes stand for
+    // other characters in Windows-1252. Bytes that are not UTF-8 arrive as U+FFFD.
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF || (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
+            return false;
+    }
+    return true;
+}
+
+QString SISConfig::defaultsStatusFolder(const QString& path)
+{
+    // "path" names the host's configuration file: its folder takes the status
+    // files. A folder given there is its own.
+    if (path.isEmpty())
+        return path;
+    const QFileInfo info(path);
+    return info.isDir() ? path : info.path();
+}
+
 QString SISConfig::logBaseName()
 {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9^&'@{}\\[\\],$=!\\-#()%.+~_]"));
@@ -175,7 +197,11 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
                                                               baseName + QStringLiteral(". Will now write to: ") +
                                                               documents + QLatin1Char('/') + baseName);
         log->setLogFolder(documents);
-        log->setLogFileName(baseName);
+        // Without any log the run still goes on, but says so.
+        if (!log->setLogFileName(baseName))
+            emit writeWarning(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + documents +
+                                                                    QLatin1Char('/') + baseName +
+                                                                    QStringLiteral(". The run has no log file."));
     }
     // The literal "finished.tmp", the framework's own marker name.
     removeLogFolderFile(folder, QStringLiteral("finished.tmp"));
@@ -211,39 +237,6 @@ int SISConfig::processCommandLine(int argc, char** argv)
         return record && record->type == ParamType::password;
     };
 
-    // An argument the parser reads as a registered option (or the lone "--"), never
-    // as the value of the option before it.
-    auto isOption = [this](const QString& argument) {
-        if (!argument.startsWith(QLatin1String("--")))
-            return false;
-        const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
-        return argument.size() == 2 || switchKeys.contains(name) || valuedKeys.contains(name);
-    };
-
-    // The arguments, passwords left out.
-    bool hideNext = false;
-    for (int i = 0; i < argc; ++i) {
-        QString argument = QString::fromUtf8(argv[i]);
-        // What follows a password option is its value unless it is another option;
-        // an unknown option there may be a mistyped password and stays out too.
-        if (hideNext) {
-            hideNext = false;
-            if (!isOption(argument))
-                continue;
-        }
-        if (argument.startsWith(QLatin1String("--"))) {
-            const int equals = argument.indexOf(QLatin1Char('='));
-            const QString key = argument.mid(2, equals < 0 ? -1 : equals - 2);
-            if (isSecret(key)) {
-                if (equals >= 0)
-                    argument = argument.left(equals + 1);
-                else
-                    hideNext = true;
-            }
-        }
-        log->log(8, QStringLiteral("Arguments: ") + argument, method);
-    }
-
     // The parser over the registered keys.
     OptionParser parser(argc, argv);
     parser.addArgument(Key::command, &paramValue(Key::command));
@@ -251,6 +244,20 @@ int SISConfig::processCommandLine(int argc, char** argv)
         parser.addSwitch(switchKeys.at(i), &switchValueAt(i));
     for (int i = 0; i < valuedKeys.size(); ++i)
         parser.addOption(valuedKeys.at(i), &paramValueAt(i), QString(), isSecret(valuedKeys.at(i)));
+
+    // The arguments, passwords left out: the value of a password option, and every
+    // argument that may be one (the parser says which).
+    for (int i = 0; i < argc; ++i) {
+        QString argument = QString::fromUtf8(argv[i]);
+        if (i > 0 && !parser.secretOwner(i - 1).isEmpty())
+            continue;
+        if (i > 0 && argument.startsWith(QLatin1String("--"))) {
+            const int equals = argument.indexOf(QLatin1Char('='));
+            if (equals >= 0 && isSecret(argument.mid(2, equals - 2)))
+                argument = argument.left(equals + 1);
+        }
+        log->log(8, QStringLiteral("Arguments: ") + argument, method);
+    }
 
     // From here on Qt's diagnostics reach the log and the records.
     qInstallMessageHandler(&AppBase::qMessageOutput);
@@ -292,6 +299,24 @@ int SISConfig::processCommandLine(int argc, char** argv)
         }
     }
 
+    // Folders and files named by the caller: their names must survive the program's
+    // 8-bit text (Latin-1 here, Windows-1252 in the writer), or the files would go
+    // to a folder of another name. Refused before anything is written.
+    for (const QString& key : valuedKeys) {
+        AppParam* record = paramByKey(key);
+        if (!record || (record->type != ParamType::folder && record->type != ParamType::file))
+            continue;
+        if (!carriedBy8BitText(paramMap.value(key))) {
+            const QString problem = QStringLiteral("The value of --") + key +
+                                    QStringLiteral(" holds characters that the program's file names cannot carry.");
+            emit writeLog(3, problem, method);
+            emit writeError(QStringLiteral("Path Error"), problem);
+            emit writeProgress(MessageTag::startProgress, 0);
+            emit writeProgress(MessageTag::endProgress);
+            return finish(1, QString(), QString());
+        }
+    }
+
     // Validate mode: any integer.
     bool validateMode = false;
     const int validateState = paramMap.value(Key::validate).toInt(&validateMode, 10);
@@ -325,7 +350,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
     }
     if (command == Key::defaults) {
         const int result = validateMode ? validateDefaults(validateState) : commandDefaults();
-        return finish(result, folder, QStringLiteral("Failed retrieving default settings."));
+        return finish(result, defaultsStatusFolder(folder), QStringLiteral("Failed retrieving default settings."));
     }
     if (command == Key::test) {
         LogHeader(QString());
@@ -344,6 +369,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
         const int result = validateMode ? validateVersion(validateState) : commandVersion();
         return finish(result, folder, QStringLiteral("Failed retrieving version."));
     }
-    reportAppProblem(QStringLiteral("This command has not been defined: ") + command);
+    // A command read after a password option may be the password itself.
+    const int commandIndex = parser.positionalIndex();
+    const QString commandOwner = commandIndex >= 0 ? parser.secretOwner(commandIndex) : QString();
+    reportAppProblem(QStringLiteral("This command has not been defined: ") +
+                     (commandOwner.isEmpty() ? command
+                                             : QStringLiteral("argument ") + QString::number(commandIndex + 1) +
+                                                   QStringLiteral(" (may hold the value of --") + commandOwner +
+                                                   QLatin1Char(')')));
     return finish(1, folder, QStringLiteral("Command not defined."));
 }

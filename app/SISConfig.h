@@ -46,6 +46,11 @@ protected:
     // The base name of the run's log file: short name, "-", school number, with every
     // character outside the file-name-safe set replaced by "_".
     QString logBaseName();
+    // Whether every character of text survives the program's 8-bit text.
+    static bool carriedBy8BitText(const QString& text);
+    // Where "defaults" writes its status files: the folder of the file that "path"
+    // names (or "path" itself when it is a folder); empty for an empty path.
+    static QString defaultsStatusFolder(const QString& path);
 
     ExpEngine* task;   // never deleted
 };

@@ -18,7 +18,8 @@ int SISConfig::commandRun(int extractFlags) {
         setLogStyle(logger, Key::consoleoff);
     // The log file and where its copy goes.
     QFile* logFile = logger->logFile();
-    const QString logName = QFileInfo(logFile->fileName()).fileName();
+    const QString logPath = logger->logFilePath();
+    const QString logName = QFileInfo(logPath).fileName();
     const QString destination = paramMap.value(Key::path) + QLatin1Char('/');
     // The task works on its own copy of the values.
     const bool succeeded = task->Execute(paramMap, extractFlags);
@@ -27,7 +28,7 @@ int SISConfig::commandRun(int extractFlags) {
     const QString copy = destination + logName;
     if (!logName.isEmpty() && !QFile::exists(copy)) {
         logFile->close();
-        QFile::copy(logFile->fileName(), copy);
+        QFile::copy(logPath, copy);
     }
     return succeeded ? 0 : 1;
 }

@@ -52,22 +52,14 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
         folder.Create();
     }
 
-    int flags = O_CLOEXEC | O_CREAT;
-    if ((mode & kXFileRead) != 0 && (mode & kXFileWrite) != 0) {
-        flags |= O_RDWR;
-    } else if ((mode & kXFileWrite) != 0) {
-        flags |= O_WRONLY;
-    } else {
-        flags |= O_RDONLY;
-    }
-    if (mode == kXFileWrite) {
-        flags |= O_TRUNC;
-    }
-    fd_ = open(XFileSpec::SystemPath(path.GetPath()).c_str(), flags, 0666);
+    int error = 0;
+    fd_ = OpenSystemFile(XFileSpec::SystemPath(path.GetPath()), mode, true, &error);
     if (fd_ < 0) {
-        lastError_ = static_cast<uint32_t>(errno);
-        int error = errno;
+        lastError_ = static_cast<uint32_t>(error);
         Close();
+        if (error == kNotRegularFile) {
+            XThrow(0, "Not a regular file: %s", path.GetPath());
+        }
         XThrow(0, "Could not open file ( %d ): %s", error, path.GetPath());
     }
     size_ = (mode & (kXFileRead | kXFileAppend)) != 0 ? GetSize() : 0;
@@ -75,6 +67,56 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
     if ((mode & kXFileAppend) != 0 && (mode & kXFileWrite) != 0) {
         SeekToEnd();
     }
+}
+
+int XFile::OpenSystemFile(const std::string& path, uint32_t mode, bool create, int* error) {
+    // O_NONBLOCK: opening a FIFO waits for its other end, possibly for ever;
+    // anything that is not a regular file is refused below in any case.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if ((mode & kXFileRead) != 0 && (mode & kXFileWrite) != 0) {
+        flags |= O_RDWR;
+    } else if ((mode & kXFileWrite) != 0) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if ((mode & kXFileAppend) != 0) {
+        flags |= O_APPEND;
+    }
+    struct stat info;
+    if (mode == kXFileWrite) {
+        // A new file, never one that is there: emptying a planted link or hard
+        // link would empty the file it points at.
+        if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISCHR(info.st_mode) &&
+            !S_ISBLK(info.st_mode)) {
+            unlink(path.c_str());
+        }
+        flags |= O_CREAT | O_EXCL;
+    } else if (create) {
+        flags |= O_CREAT;
+    }
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        *error = errno;
+        // What stands at the name says more than the open's errno (ELOOP for a
+        // link, ENXIO for a FIFO without a reader, EEXIST for a folder).
+        if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            *error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        }
+        return -1;
+    }
+    if (fstat(fd, &info) != 0) {
+        *error = errno;
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 void XFile::Close() {

@@ -6,6 +6,11 @@
 // the system is asked once per 1024 bytes. Every failure of a system call is an
 // XException naming the path.
 //
+// Every file is opened the one safe way of OpenSystemFile: never through a
+// symbolic link, never waiting (a FIFO at the name would hang the program for
+// good), and only a regular file; opening for writing (mode exactly write)
+// creates the file new, so nothing planted at its name is written into.
+//
 // Writes to a file opened without the read window are collected (64 KB) and
 // handed to the system when the collection is full, before any read, seek or
 // size query, and at Close: a table file is written field by field, and one
@@ -37,10 +42,28 @@ public:
     XFile(const XFile&) = delete;
     XFile& operator=(const XFile&) = delete;
 
-    // Opens the file at path. Mode exactly kXFileWrite replaces (empties) an
-    // existing file; every other mode opens an existing file and creates a
-    // missing one, so opening a missing file for reading gives an empty file.
+    // Opens the file at path. Mode exactly kXFileWrite replaces an existing
+    // file by a new, empty one; every other mode opens an existing file and
+    // creates a missing one, so opening a missing file for reading gives an
+    // empty file. A name that holds anything but a regular file (a symbolic
+    // link, a FIFO, a device) is refused: "Not a regular file: %s"; a folder
+    // there fails as the system refuses it.
     void Open(const XFileSpec& path, uint32_t mode, bool buffered);
+
+    // *error of OpenSystemFile when the name holds something other than a
+    // regular file.
+    static const int kNotRegularFile = -1;
+
+    // Opens the file at a system (UTF-8) path and returns its descriptor
+    // (close-on-exec, blocking), or -1 with *error set to errno or to
+    // kNotRegularFile. A symbolic link at the name is never followed and the
+    // open never waits; only a regular file is kept open. Mode exactly
+    // kXFileWrite removes what stands at the name (a file, a link, a FIFO; never
+    // a folder or a device) and creates the file exclusively, so a link planted
+    // there between the two steps makes the open fail instead of being followed.
+    // Other modes open an existing file, or with create a missing one too; with
+    // kXFileAppend every write goes to the end of the file.
+    static int OpenSystemFile(const std::string& path, uint32_t mode, bool create, int* error);
     // Hands over what was written, closes the file and frees the read buffer.
     // The file is closed afterwards even when the hand-over failed, which is
     // then reported.

@@ -255,6 +255,9 @@ private:
     // bound in parameter order; the statements are prepared once per table.
     void StepRowStatement(const char* table, bool insert, const XString* const values[], int count);
     void ReleaseRowStatements();
+    // "Update " + now + ".GRU" for the first second whose name (and its temporary
+    // name) is free in the GRX folder, waiting for the next second while it is not;
+    // after five seconds of waiting an XException ends the run.
     XString FreeUpdateFileName();
     // The heading above the table blocks, in the import file and the update file alike.
     void WriteImportFilesHeading(XFile* file);

@@ -66,15 +66,25 @@ bool NameTaken(const XFileSpec& folder, const XString& name) {
 }  // namespace
 
 XString GRXWriter::FreeUpdateFileName() {
+    // A name is free again within a second; a clock that stands still (or a folder
+    // that holds the names of many seconds to come) would keep the run waiting for
+    // ever, so the wait ends after a few seconds.
+    const int kWaits = 50;
+    const int kWaitMilliseconds = 100;
     XString previous;
-    for (;;) {
+    for (int waits = 0;;) {
         XString name = XString("Update ") + Now().Format(kUpdateStampPattern) + ".GRU";
         // The temporary name is checked too: a run of the same second may
         // still be writing under it.
         if (!NameTaken(grxFolder, name) && !NameTaken(grxFolder, name + ".tmp")) return name;
         // An update file of this second exists already; its rows are marked
         // exported, so it must never be emptied. The next second gives a new name.
-        if (name == previous) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (name == previous) {
+            if (waits++ == kWaits)
+                XThrow(0, "No free name for the update file after %d seconds: %s",
+                       kWaits * kWaitMilliseconds / 1000, name.CStr());
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
+        }
         previous = name;
     }
 }

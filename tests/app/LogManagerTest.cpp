@@ -13,6 +13,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace {
 
 QString readAll(const QString& path)
@@ -180,4 +186,77 @@ TEST(LogRotation, KeepsTheNewestSevenOfExactlyThisBaseName)
     QStringList expected = names.mid(2) + others;
     expected.sort();
     EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), expected);
+}
+
+// The log being written is never rotated away, however the dates of the other
+// files of its base name run (seven of them dated after today): it counts as one
+// of the seven kept, and the oldest of the others go.
+TEST(LogRotation, NeverDeletesTheCurrentFile)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QStringList future;
+    for (int day = 1; day <= 7; ++day)
+        future << QStringLiteral("base-2999-01-0%1.log").arg(day);
+    for (const QString& name : future) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+    }
+    QFile current(dir.filePath(QStringLiteral("base-2013-09-09.log")));
+    current.open(QIODevice::WriteOnly);
+    LogManager::rotateLogFiles(dir, QStringLiteral("base"), LogManager::kKeptLogFiles,
+                               QStringLiteral("base-2013-09-09.log"));
+    QStringList expected = future.mid(1) << QStringLiteral("base-2013-09-09.log");
+    expected.sort();
+    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), expected);
+}
+
+// Two runs on one log folder: the second may create today's file while the first
+// has it open. Each line lands behind the other's, none over them.
+TEST_F(LogManagerTest, LinesOfAnotherRunAreNeverOverwritten)
+{
+    QFile::remove(filePath());
+    ASSERT_TRUE(log->setupLogFile());   // a new file, created by this run
+    log->log(3, QStringLiteral("first of this run"), QString());
+    QFile other(filePath());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Append));
+    other.write("line of another run\r\n");
+    other.close();
+    log->log(3, QStringLiteral("second of this run"), QString());
+    const QString text = readAll(filePath());
+    EXPECT_TRUE(text.contains(QStringLiteral("first of this run")));
+    EXPECT_TRUE(text.contains(QStringLiteral("line of another run\r\nKorvath:"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("second of this run\r\n")));
+}
+
+// Today's name taken by a link or a FIFO: the log is not opened there (nothing is
+// written through the link, nothing waits for the FIFO); the caller falls back.
+TEST_F(LogManagerTest, ALinkOrFifoAtTodaysNameIsNotOpened)
+{
+    const QString victim = folder.path() + QStringLiteral("/victim");
+    QFile seed(victim);
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write("victim");
+    seed.close();
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        QFile::remove(filePath());
+        const QByteArray path = QFile::encodeName(filePath());
+        ASSERT_EQ(0, fifo ? ::mkfifo(path.constData(), 0600) : ::symlink(QFile::encodeName(victim).constData(), path.constData()));
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(log->setupLogFile() ? 1 : 0);
+        int status = -1;
+        for (int waited = 0; waited < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+            ::usleep(10000);
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the log waited on its file";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(readAll(victim), QStringLiteral("victim"));
+    }
+    QFile::remove(filePath());
 }

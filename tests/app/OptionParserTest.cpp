@@ -139,6 +139,39 @@ TEST(OptionParser, ComplaintsDoNotEchoSecretValues)
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.warning, "Unknown option in the value of --dsn");
     }
+    // Arguments that may be the value, given with a stray blank or a typo: the
+    // complaint names the argument's position and the option instead.
+    struct Stray
+    {
+        std::vector<std::string> args;
+        std::string warning;
+    };
+    const std::vector<Stray> strays = {
+        {{"run", "--dsn=", "Secret"}, "Too many arguments: argument 3 (may hold the value of --dsn)"},
+        {{"run", "--dsn", "=", "Secret"}, "Too many arguments: argument 4 (may hold the value of --dsn)"},
+        {{"run", "--dsn", "Secret", "Secret"}, "Too many arguments: argument 4 (may hold the value of --dsn)"},
+        {{"run", "--dsn=x", "--school=1", "Secret"}, "Too many arguments: argument 4 (may hold the value of --dsn)"},
+        {{"run", "--dsn", "Secret", "-Secret"}, "Unknown option: argument 4 (may hold the value of --dsn)"},
+        {{"run", "--dsn=x", "--Secret"}, "Unknown option: argument 3 (may hold the value of --dsn)"},
+        {{"run", "--dsn-Secret"}, "Unknown option: argument 2 (may hold the value of --dsn)"},
+        {{"run", "--dsnSecret"}, "Unknown option: argument 2 (may hold the value of --dsn)"},
+        {{"run", "--dsn:Secret"}, "Unknown option: argument 2 (may hold the value of --dsn)"},
+        {{"run", "--DSN:Secret=x"}, "Unknown option: argument 2 (may hold the value of --dsn)"},
+    };
+    for (const Stray& stray : strays) {
+        std::string line;
+        for (const auto& a : stray.args)
+            line += "[" + a + "] ";
+        SCOPED_TRACE(line);
+        const Outcome outcome = parse(stray.args, /*secretDsn=*/true);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.warning, stray.warning);
+    }
+    // Before any secret option, and for options that are not secret, arguments are
+    // echoed as usual.
+    EXPECT_EQ(parse({"run", "extra", "--dsn=x"}, true).warning, "Too many arguments --extra");
+    EXPECT_EQ(parse({"run", "--dsn=", "Extra"}).warning, "Too many arguments --Extra");
+    EXPECT_EQ(parse({"run", "--dsnx"}).warning, "Unknown option --dsnx");
     // The same arguments for an option that is not secret are echoed as usual.
     EXPECT_EQ(parse({"run", "--dsn=-Secret"}).warning, "Unknown option -S");
     // A secret value that parses is taken whole.

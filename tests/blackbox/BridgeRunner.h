@@ -2,24 +2,32 @@
 // captures its standard output, standard error and exit code, for black-box tests.
 // Each runner owns a scratch folder (removed with it) that is also the child's HOME,
 // so the documents-folder fallbacks stay inside it. fakeTime() freezes the child's
-// clock with libfaketime, so times and dated file names are repeatable.
+// clock with libfaketime, so times and dated file names are repeatable. A child that
+// has not ended within the time limit (60 seconds unless set) is killed and reported
+// as timed out, so no test waits for ever on a program that hangs. unprivileged()
+// runs the child as "nobody" when the tests run as root, so that permissions (a
+// read-only folder) bind it as they bind any user.
 //
 //   BridgeRunner bridge;
 //   BridgeResult r = bridge.run({"run", "--path=" + bridge.path("out")});
 //   EXPECT_EQ(r.exitCode, 1);
 #pragma once
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct BridgeResult
@@ -27,6 +35,7 @@ struct BridgeResult
     int exitCode = -1;
     std::string out;   // standard output, bytes as written
     std::string err;   // standard error, bytes as written
+    bool timedOut = false;   // killed at the time limit (exitCode is then -1)
 };
 
 inline std::string readFileBytes(const std::string& path)
@@ -74,7 +83,7 @@ public:
         env_["LC_ALL"] = "C";
         env_["TZ"] = "UTC";
     }
-    ~BridgeRunner() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    ~BridgeRunner() { std::system(("chmod -R u+w '" + dir_ + "' 2>/dev/null; rm -rf '" + dir_ + "'").c_str()); }
     BridgeRunner(const BridgeRunner&) = delete;
     BridgeRunner& operator=(const BridgeRunner&) = delete;
 
@@ -101,6 +110,29 @@ public:
         env_["FAKETIME"] = when;
         env_["FAKETIME_DONT_RESET"] = "1";
         return *this;
+    }
+
+    // The time limit of each run.
+    BridgeRunner& timeLimit(int seconds)
+    {
+        timeLimit_ = seconds;
+        return *this;
+    }
+    // Runs the child as "nobody" when the tests run as root (the scratch folder is
+    // opened to it); otherwise as the tests' own user.
+    BridgeRunner& unprivileged()
+    {
+        if (::geteuid() == 0) {
+            dropToNobody_ = true;
+            ::chmod(dir_.c_str(), 0777);
+        }
+        return *this;
+    }
+    // Gives a path (made by the test, as root) to the user the child runs as.
+    void handOver(const std::string& path) const
+    {
+        if (dropToNobody_)
+            std::system(("chown -R 65534:65534 '" + path + "'").c_str());
     }
 
     // Runs the program with these arguments (after the program path) in the scratch folder.
@@ -139,14 +171,25 @@ public:
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0 || err < 0 || ::chdir(dir_.c_str()) != 0)
                 ::_exit(127);
+            if (dropToNobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
             ::dup2(out, 1);
             ::dup2(err, 2);
             ::execve(program_.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
         int status = 0;
-        ::waitpid(child, &status, 0);
         BridgeResult result;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit_);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                result.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = readFileBytes(outPath);
         result.err = readFileBytes(errPath);
@@ -159,4 +202,6 @@ private:
     std::string program_;
     std::string dir_;
     std::map<std::string, std::string> env_;
+    int timeLimit_ = 60;
+    bool dropToNobody_ = false;
 };

@@ -95,6 +95,9 @@ void runCases(const std::vector<CommandCase>& cases, bool dropLogRecords) {
         SCOPED_TRACE(c.what);
         Bridge bridge;
         const std::string folder = bridge.path("out");
+        // "defaults" reads its path as a file and writes its status files beside
+        // it, or into it when it is a folder: the folder is there from the start.
+        ::mkdir(folder.c_str(), 0777);
         const BridgeResult r = bridge.run(c.args + std::vector<std::string>{"--path=" + folder});
         EXPECT_EQ(dropLogRecords ? withoutLogRecords(r.out) : r.out, c.out);
         EXPECT_EQ(r.err, c.err);

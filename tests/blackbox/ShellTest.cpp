@@ -211,6 +211,16 @@ TEST(Shell, PasswordsNeverAppear)
         {{"--pwd=-" + secret}, "Unknown option in the value of --pwd"},
         {{"--pwd", "-" + secret}, "Unknown option in the value of --pwd"},
         {{"--pwdencode=--" + secret}, "Unknown option in the value of --pwdencode"},
+        // A stray blank or a typo: the complaint names the argument's position.
+        {{"--pwd=", secret}, "Too many arguments: argument 9 (may hold the value of --pwd)"},
+        {{"--pwd", "=", secret}, "Too many arguments: argument 10 (may hold the value of --pwd)"},
+        {{"--pwd", secret, secret}, "Too many arguments: argument 10 (may hold the value of --pwd)"},
+        {{"--pwdencode", encoded, encoded}, "Too many arguments: argument 10 (may hold the value of --pwdencode)"},
+        {{"--pwd-" + secret}, "Unknown option: argument 8 (may hold the value of --pwd)"},
+        {{"--pwd" + secret}, "Unknown option: argument 8 (may hold the value of --pwd)"},
+        {{"--pwd:" + secret}, "Unknown option: argument 8 (may hold the value of --pwd)"},
+        {{"--pwdencode" + encoded}, "Unknown option: argument 8 (may hold the value of --pwdencode)"},
+        {{"--PWD:" + secret}, "Unknown option: argument 8 (may hold the value of --pwd)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -223,6 +233,8 @@ TEST(Shell, PasswordsNeverAppear)
         const BridgeResult r = bridge.run(args);
         EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
         EXPECT_EQ(r.err.find(secret), std::string::npos);
+        EXPECT_EQ(r.out.find(encoded), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find(encoded), std::string::npos);
         if (!c.complaint.empty()) {
             EXPECT_EQ(r.out, optionsWarning(c.complaint) + kEmptyProgress);
         }
@@ -232,6 +244,19 @@ TEST(Shell, PasswordsNeverAppear)
         EXPECT_EQ(everything.find(secret), std::string::npos);
         EXPECT_EQ(everything.find(encoded), std::string::npos);
     }
+}
+
+// A command read after a password option may be the password, given with a stray
+// blank: the report of an undefined command names its position instead.
+TEST(Shell, AnUndefinedCommandAfterAPasswordIsNotEchoed)
+{
+    BridgeRunner bridge;
+    bridge.fakeTime(kNow);
+    const BridgeResult r = bridge.run({"--pwd=", "Hunter2Secret", "--path=" + bridge.path("out")});
+    EXPECT_EQ(r.err, "error\tApp Problem\tThis command has not been defined: argument 2 (may hold the value of --pwd)\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(bridge.run({"Hunter2Secret", "--path=" + bridge.path("out")}).err,
+              "error\tApp Problem\tThis command has not been defined: Hunter2Secret\n");
 }
 
 TEST(Shell, AnInvalidPasswordAlphabetIsRefused)

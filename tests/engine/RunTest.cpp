@@ -128,17 +128,17 @@ TEST_F(RunTest, TodayIsTakenOnceAtTheStartOfTheRun)
     EXPECT_NE(Statement(Messages(9), "studemo").find("E.\"xdate\" >= '2013-10-01'"), std::string::npos);
 }
 
-// The import part writes the data sets in order; the first one not built yet
-// ends the run with its name, after the ones before it wrote their files, and
-// the run lets the connection go.
-TEST_F(RunTest, FlagsOneWritesTermsThenFailsAtTheFirstDataSetNotBuilt)
+// The import part writes the data sets in order; the first one that fails (here
+// Days, whose table the fixture lacks) ends the run with its error, after the
+// ones before it wrote their files, and the run lets the connection go.
+TEST_F(RunTest, FlagsOneWritesTermsThenFailsAtTheFirstDataSetThatFails)
 {
     EXPECT_FALSE(engine->Execute(RunParams(), 1));
 
     EXPECT_EQ(ReadBytes(Folder() + "out/Terms.grt"),
               "S1\tSemester 1\t09/02/2013\t09/08/2013\r\nS1\tSemester 1\t09/02/2013\t09/08/2013\r\n");
     EXPECT_EQ(Statement(Messages(9), "trkterms"), Golden("terms.sql"));
-    EXPECT_TRUE(Logged("Data set Days is not built yet.", 3));
+    EXPECT_TRUE(Logged("Table does not exist : trkcycle", 3));
     EXPECT_FALSE(Logged("Export complete."));
     EXPECT_FALSE(engine->IsConnected());
     const std::vector<std::string> files = Files(Folder() + "out");
@@ -153,7 +153,8 @@ TEST_F(RunTest, FlagsTwoDeterminesTheSchoolDatesBeforePeriodAttendance)
     EXPECT_TRUE(Logged("Getting School Start and End Dates", 8));
     EXPECT_EQ(engine->schoolStartDate.ToString(), XString("2013-09-02"));
     EXPECT_EQ(engine->schoolEndDate.ToString(), XString("2013-09-09"));
-    EXPECT_TRUE(Logged("Data set Student Period Attendance is not built yet.", 3));
+    // The fixture has no attendance table: the run ends there.
+    EXPECT_TRUE(Logged("Table does not exist : attend", 3));
     EXPECT_FALSE(Logged("Starting Import", 7));
     EXPECT_FALSE(engine->IsConnected());
 }

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +45,27 @@ protected:
         std::error_code ignored;
         return std::filesystem::symlink_status(path, ignored).type() !=
                std::filesystem::file_type::not_found;
+    }
+
+    // Runs body in a child process and gives its exit code; -1 when the child
+    // did not end within seconds (it is then killed), so a call that would wait
+    // for ever fails the test instead of hanging it.
+    static int RunBounded(const std::function<int()>& body, int seconds = 10) {
+        pid_t child = fork();
+        if (child == 0) {
+            _exit(body());
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string root_;

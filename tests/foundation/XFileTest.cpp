@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "FileTestSupport.h"
 #include "XException.h"
 #include "XFile.h"
@@ -123,29 +127,85 @@ TEST_F(XFileTest, Failures) {
 }
 
 TEST_F(XFileTest, AWriteTheSystemRefusesIsReportedByTheCallThatHandsItOver) {
+    FileSizeLimit limit(4);
     XFile small;
-    small.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    small.Open(At("small.grt"), kXFileWrite, false);
     small.Write("collected, not yet handed over");
     try {
         small.Close();
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_STREQ(e.what(), "Error writing to file: /dev/full");
-        EXPECT_EQ(e.Code(), static_cast<uint32_t>(ENOSPC));
+        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("small.grt"));
+        EXPECT_EQ(e.Code(), static_cast<uint32_t>(EFBIG));
     }
     EXPECT_FALSE(small.IsOpen());  // closed all the same
 
     XFile large;
-    large.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    large.Open(At("large.grt"), kXFileWrite, false);
     XString block;
     block.Assign(std::string(70000, 'x').c_str(), 70000);
     EXPECT_THROW(large.Write(block), XException);
     large.Close();  // nothing left to hand over
     {
         XFile dropped;
-        dropped.Open(XFileSpec("/dev/full"), kXFileWrite, false);
-        dropped.Write("x");
+        dropped.Open(At("dropped.grt"), kXFileWrite, false);
+        dropped.Write("dropped");
     }  // the destructor swallows the failure
+}
+
+// What is planted at a file's name in the output folder is never written
+// through, never waited on and never read: writing makes a new file in its
+// place; reading or appending refuses anything but a regular file at once.
+TEST_F(XFileTest, OnlyARegularFileIsEverOpened) {
+    WriteAll(Path("victim"), "victim");
+    ASSERT_EQ(symlink(Path("victim").c_str(), Path("link.tmp").c_str()), 0);
+    ASSERT_EQ(link(Path("victim").c_str(), Path("hard.tmp").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("fifo.tmp").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(Path("missing-target").c_str(), Path("dangling.tmp").c_str()), 0);
+
+    // Writing: each name gets a new regular file; what it pointed at stays.
+    for (const char* name : {"link.tmp", "hard.tmp", "fifo.tmp", "dangling.tmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RunBounded([&] {
+                      XFile file;
+                      file.Open(At(name), kXFileWrite, false);
+                      file.Write("new");
+                      file.Close();
+                      return 0;
+                  }),
+                  0);
+        // Read only once it is known not to be a FIFO: reading one would wait.
+        ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path(name))));
+        EXPECT_EQ(ReadAll(Path(name)), "new");
+    }
+    EXPECT_EQ(ReadAll(Path("victim")), "victim");
+    EXPECT_FALSE(IsThere(Path("missing-target")));
+
+    // Reading and appending: refused, without waiting for a FIFO's other end.
+    ASSERT_EQ(symlink(Path("victim").c_str(), Path("link.xml").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("fifo.xml").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(Path("missing-target").c_str(), Path("dangling.xml").c_str()), 0);
+    for (const std::string& name : {Path("link.xml"), Path("fifo.xml"), Path("dangling.xml"), std::string("/dev/null")}) {
+        for (uint32_t mode : {uint32_t(kXFileRead), uint32_t(kXFileWrite | kXFileAppend)}) {
+            SCOPED_TRACE(name + " mode " + std::to_string(mode));
+            EXPECT_EQ(RunBounded([&] {
+                          XFile file;
+                          try {
+                              file.Open(XFileSpec(name.c_str()), mode, true);
+                          } catch (XException& e) {
+                              return std::string(e.what()) == "Not a regular file: " + name ? 0 : 2;
+                          }
+                          return 1;
+                      }),
+                      0);
+        }
+    }
+    EXPECT_EQ(ReadAll(Path("victim")), "victim");
+    EXPECT_FALSE(IsThere(Path("missing-target")));
+    // A device is never removed to make room for a new file.
+    XFile device;
+    EXPECT_THROW(device.Open(XFileSpec("/dev/null"), kXFileWrite, false), XException);
+    EXPECT_TRUE(IsThere("/dev/null"));
 }
 
 TEST_F(XFileTest, AnExistingFileIsFoundInOtherCase) {

@@ -1,6 +1,10 @@
 // SchoolConfig.xml: the fourteen settings written, read back whole and read
 // one at a time.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "SchoolConfigSetting.h"
 #include "SchoolConfigXml.h"
@@ -70,6 +74,52 @@ TEST_F(SchoolConfigTest, AFailedWriteKeepsTheRecordedFile) {
 
     EXPECT_THROW(WriteSchoolConfigXml(FolderSpec(), &settings), XException);
     EXPECT_EQ(recorded, ReadBytes(ConfigPath()));
+}
+
+// Links or FIFOs planted in the GRX folder: the temporary file is made new (a
+// link there is never written through), the record replaces whatever stood at
+// its name, and a record that is no regular file is refused at once, not waited on.
+TEST_F(SchoolConfigTest, NothingPlantedInTheFolderIsWrittenThroughOrWaitedOn) {
+    WriteBytes(PathOf("victim"), "victim");
+    ASSERT_EQ(0, symlink(PathOf("victim").c_str(), (ConfigPath() + ".tmp").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("victim").c_str(), ConfigPath().c_str()));
+    PutSchoolConfigSetting(&settings, MakeSISSetting("new"));
+
+    WriteSchoolConfigXml(FolderSpec(), &settings);
+
+    EXPECT_EQ("victim", ReadBytes(PathOf("victim")));
+    struct stat info;
+    ASSERT_EQ(0, lstat(ConfigPath().c_str(), &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ("<SchoolConfig>\r\n<SIS SISValue=\"new\"/>\r\n</SchoolConfig>\r\n", ReadBytes(ConfigPath()));
+    EXPECT_FALSE(FileExists(ConfigPath() + ".tmp"));
+
+    // A record that is a FIFO or a link: reading it fails at once with a clear text.
+    for (bool fifo : {true, false}) {
+        unlink(ConfigPath().c_str());
+        ASSERT_EQ(0, fifo ? mkfifo(ConfigPath().c_str(), 0600) : symlink(PathOf("victim").c_str(), ConfigPath().c_str()));
+        const std::string expected = "Not a regular file: " + ConfigPath();
+        const pid_t child = fork();
+        if (child == 0) {
+            XVector<SchoolConfigSetting> read{5, CompareSchoolConfigSettings};
+            try {
+                ReadSchoolConfigXml(FolderSpec(), &read);
+            } catch (XException& e) {
+                _exit(expected == e.what() ? 0 : 2);
+            }
+            _exit(1);
+        }
+        int status = -1;
+        for (int waited = 0; waited < 1000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(10000);
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << (fifo ? "a FIFO" : "a link") << " kept the reader waiting";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (fifo ? "a FIFO" : "a link");
+    }
+    EXPECT_EQ("victim", ReadBytes(PathOf("victim")));
 }
 
 TEST_F(SchoolConfigTest, AFileInOtherLetterCaseIsTheOneRewritten) {

@@ -2,6 +2,16 @@
 // partial one or loses one that an earlier run wrote.
 #include <QDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "XException.h"
+
 #include "AttendanceSource.h"
 #include "WriterTestSupport.h"
 
@@ -73,6 +83,42 @@ TEST_F(UpdateFileTest, NeverEmptiesAnExistingUpdateFile) {
     EXPECT_EQ("meanwhile", ReadBytes(PathOf(taken)));
     EXPECT_EQ(10, Entries({"*.GRU"}).size());
     EXPECT_TRUE(Entries({"*.tmp"}).isEmpty());
+}
+
+// A clock that stands still never gives the next second's name: the wait for a
+// free name ends after a few seconds with a clear failure, and nothing is left.
+TEST_F(UpdateFileTest, AStoppedClockEndsTheWaitForAFreeName) {
+    ASSERT_TRUE(source.RunExtraction(Folder()));  // records the configuration
+    TestClock::Set(2013, 3, 25, 13, 50, 0);
+    WriteBytes(PathOf("Update 20130325135000.GRU"), "earlier");
+
+    // In a child process, so that a wait without end fails the test instead of hanging it.
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        XTextFile file('\t', "", "");
+        try {
+            source.StartUpdate(&file);
+        } catch (XException& e) {
+            _exit(std::string(e.what()) ==
+                          "No free name for the update file after 5 seconds: Update 20130325135000.GRU"
+                      ? 0
+                      : 2);
+        }
+        _exit(1);
+    }
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "still waiting for a free name";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ("earlier", ReadBytes(PathOf("Update 20130325135000.GRU")));
+    EXPECT_EQ((QStringList{"Update 20130325134607.GRU", "Update 20130325135000.GRU"}), Entries({"*.GRU", "*.tmp"}));
 }
 
 TEST_F(UpdateFileTest, AFailedRunLeavesNoUpdateFile) {

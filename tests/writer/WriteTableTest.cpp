@@ -1,5 +1,6 @@
 // The row loop: what a table file holds, what it is when the query or a value
 // fails, and how rows go into an open update file.
+#include "FileSizeLimit.h"
 #include "MemorySource.h"
 #include "SISExpHeaderField.h"
 #include "WriterTestSupport.h"
@@ -138,10 +139,11 @@ TEST_F(WriteTableTest, AFailingValueFailsTheRunAndKeepsTheOldTable) {
 }
 
 TEST_F(WriteTableTest, AFileThatCannotBeClosedAfterAFailureKeepsTheReasonOfTheFailure) {
-    // The update file sits on a full device: closing it after the failing value
-    // fails as well, but the run must still learn why the row failed.
+    // The update file cannot grow (as on a full disk): closing it after the failing
+    // value fails as well, but the run must still learn why the row failed.
+    FileSizeLimit full(0);
     XTextFile update('\t', "", "");
-    update.Open(XFileSpec("/dev/full"), kXFileWrite, false);
+    update.Open(XFileSpec(PathOf("Update.GRU").c_str()), kXFileWrite, false);
     source.SetUpdateFile(&update);
     source.updateMode = true;
     DeclareStudents();

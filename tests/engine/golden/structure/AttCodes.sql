@@ -1,0 +1,1 @@
+SELECT AC."attendc", AC."attendc", AC."descript", AC."inclass", AC."istardy" FROM "zattend" AC WITH (NOLOCK)  

@@ -1,0 +1,1 @@
+SELECT T."belluniq", TD."descript", T."periodn", TD."trkuniq", T."begtime", S."schuniq" FROM "trkbelld" TD WITH (NOLOCK) , "trkbell" T WITH (NOLOCK) , "track" C WITH (NOLOCK) , "school" S WITH (NOLOCK)   WHERE S."schuniq" = '7' AND T."begtime" <> '' AND TD."belluniq" = T."belluniq" AND C."trkuniq" = TD."trkuniq" AND S."schoolc" = C."schoolc" AND S."schyear" = C."schyear"
