@@ -22,6 +22,7 @@
 
 #include "DataSetDefinition.h"
 #include "ODBCExpEngineBase.h"
+#include "PhotoWriter.h"
 #include "XDate.h"
 #include "XVector.h"
 
@@ -125,6 +126,16 @@ public:
     void ExportStaffPhotos();
     // Period attendance into the attendance cache (the update part of a run).
     void ExportPeriodAttendance(XDate* schoolStart, XDate* schoolEnd);
+
+    // ---- Photos ----------------------------------------------------------------
+    // The folder of a photo kind under "Extracted Photos": 0 "Students",
+    // 1 "Staff", "" for any other kind.
+    static XString PhotoKindFolder(int kind);
+    // Saves one photo as the name and ".jpg" in the kind's folder under
+    // "Extracted Photos" in grxFolder; never replaces a file and lets no error
+    // out. The result says what became of the photo and why.
+    static PhotoWriter::Result ExtractPhoto(const XBuffer& photo, const XString& name, const XFileSpec& grxFolder,
+                                            int kind);
 
     // ---- The data-set mechanism ----------------------------------------------
     // Begin the table, declare the query, write it with the row filter, end it.
@@ -232,6 +243,10 @@ public:
     ODBCField* GetTrackField() const { return trackField; }
 
 protected:
+    // Declares the query of a photo set (key, identifier and photo columns
+    // first), walks its rows and saves one photo per row; logs every photo
+    // not saved, every file name two people share, and the counts.
+    void ExportPhotos(const DataSetDefinition& photos, int kind);
     // The loaders of the look-up table rows.
     void LoadCodeDescriptionLUT(const LookupTable& lut);
     void LoadIncludedStudentsLUT(const LookupTable& lut);
