@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build-fuzz/, AddressSanitizer and UBSan)
-# and runs each over its seed corpus for a bounded time. Any crash, hang, leak or
+# and runs each over its seed corpus for a bounded time, as many at once as there
+# are processors. Any crash, hang, leak or
 # sanitizer report fails the script; the input that caused it is left in
 # build-fuzz/findings/<target>/.
 #
@@ -35,22 +36,33 @@ trap 'rm -rf "$sandbox"' EXIT
 export KORVATH_FUZZ_SANDBOX=$sandbox
 summary="$dir/fuzz-summary.txt"
 : >"$summary"
+# One target per processor at a time.
+run_target() {
+  local t=$1
+  local corpus="$dir/corpus/$t" findings="$dir/findings/$t" log="$dir/fuzz-$t.log"
+  mkdir -p "$corpus" "$findings"
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -detect_leaks=1
+                 -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$findings/")
+  [ -f "fuzz/$t.dict" ] && options+=(-dict="$PWD/fuzz/$t.dict")
+  "$dir/fuzz/fuzz_$t" "${options[@]}" "$corpus" "$PWD/fuzz/corpus/$t" >"$log" 2>&1
+}
+jobs_max=$(nproc)
+declare -A pids=()
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
+  echo "== fuzz $t (${seconds} s)"
+  run_target "$t" &
+  pids[$t]=$!
+done
 failed=()
 for t in "${targets[@]}"; do
-  corpus="$dir/corpus/$t"
-  findings="$dir/findings/$t"
-  mkdir -p "$corpus" "$findings"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -detect_leaks=1
-           -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$findings/")
-  [ -f "fuzz/$t.dict" ] && options+=(-dict="$PWD/fuzz/$t.dict")
   log="$dir/fuzz-$t.log"
-  echo "== fuzz $t (${seconds} s)"
-  if "$dir/fuzz/fuzz_$t" "${options[@]}" "$corpus" "$PWD/fuzz/corpus/$t" >"$log" 2>&1; then
+  if wait "${pids[$t]}"; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    echo "   ${runs:-?} inputs, no fault"
+    echo "   $t: ${runs:-?} inputs, no fault"
     echo "$t ${runs:-0}" >>"$summary"
   else
-    echo "   FAILED: see $log and $findings/" >&2
+    echo "   $t FAILED: see $log and $dir/findings/$t/" >&2
     grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -20 >&2 || true
     failed+=("$t")
   fi
