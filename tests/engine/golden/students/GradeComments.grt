@@ -1,0 +1,3 @@
+ZGRD-		Blank code
+ZGRD-AB	AB	Absent often
+ZGRD-GD	GD	Good effort

@@ -1,0 +1,2 @@
+701	IMM-I1	03/01/2005	Measles, mumps, rubella	IMMUN
+704	IMM-I3	04/02/2006	NEW	IMMUN
