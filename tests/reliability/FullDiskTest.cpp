@@ -72,20 +72,20 @@ TEST_F(FullDiskTest, ARunOutOfSpaceFailsCleanlyAndTheNextRunRecovers) {
         GTEST_SKIP() << "Full-disk test skipped: mounting a tmpfs for it is not allowed here (" << why
                      << "); it needs root with CAP_SYS_ADMIN.";
 
-    // How much base takes, and how much the next run adds at most.
+    // How much base takes, and how much more a run needs at its peak: each file
+    // it replaces is written whole beside the old one before it takes its name.
     const std::string folder = point_ + "/out/";
     CopyFolder(base, folder);
     const unsigned long long baseUsed = Used();
-    const RunResult probe = RunBridge(RunArguments(folder, ScratchFolder() + "disk-logs"), RunOptions());
-    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
-    const unsigned long long fullUsed = Used();
-    ASSERT_GT(fullUsed, baseUsed);
+    unsigned long long peak = 64 * 1024;  // the cache's journal, the log's copy
+    for (const auto& [name, bytes] : referenceFiles) peak += (bytes.size() / 4096 + 1) * 4096;
+    const unsigned long long fullUsed = baseUsed + peak;
 
     allowMissingStatus = true;
     const int sizes = DiskSizes() * 2;
     int failedRuns = 0;
     for (int i = 0; i < sizes; ++i) {
-        // From just the room base needs to nearly all the run needs, page-aligned.
+        // From just the room base needs to nearly all a run needs, page-aligned.
         const unsigned long long room = baseUsed + (fullUsed - baseUsed) * i / sizes;
         const unsigned long long bytes = (room / 4096 + 1) * 4096;
         SCOPED_TRACE("a disk of " + std::to_string(bytes) + " bytes (base needs " + std::to_string(baseUsed) +

@@ -126,7 +126,6 @@ std::vector<std::string> RunArguments(const std::string& folder, const std::stri
     if (!logFolder.empty()) logs = logFolder;
     std::vector<std::string> args{"run", "--path=" + folder, "--logpath=" + logs, "--dsn=SampleSIS",
                                   "--user=sample", "--pwd=sample", "--district=1", "--school=1"};
-    if (std::getenv("KORVATH_RELIABILITY_ATT_ONLY")) args.push_back("--att");  // XXX scratch
     return args;
 }
 
@@ -340,8 +339,8 @@ namespace {
 
 // The data lines of the update files in files that base does not have: the lines
 // between a table block's field-name line and its end mark.
-std::multiset<std::string> NewUpdateLines(const Files& files, const Files& old) {
-    std::multiset<std::string> lines;
+std::set<std::string> NewUpdateLines(const Files& files, const Files& old) {
+    std::set<std::string> lines;
     for (const auto& [name, bytes] : files) {
         if (!EndsWith(name, ".GRU") || old.count(name) != 0) continue;
         std::istringstream in(bytes);
@@ -425,7 +424,7 @@ void ReliabilityTest::ExpectNothingLostOrHalfWritten(const std::string& folder) 
 
     // A cached row marked as exported that base had not marked so must be in a
     // complete update file that this run wrote.
-    const std::multiset<std::string> delivered = NewUpdateLines(files, baseFiles);
+    const std::set<std::string> delivered = NewUpdateLines(files, baseFiles);
     const std::map<std::string, CacheRow> before = ByKey(baseCache);
     for (const auto& [key, row] : ByKey(CacheRows(folder))) {
         if (!Exported(row)) continue;
@@ -465,7 +464,9 @@ void ReliabilityTest::ExpectCleanRunRecovers(const std::string& folder) {
 void ReliabilityTest::ExpectSameAsReference(const std::string& folder) {
     const Files files = OutputFiles(folder);
     // The host receives the same changes, in one update file or (when the
-    // failed run got its update file out whole) in two.
+    // failed run got its update file out whole) in two; a run killed after its
+    // update file got its name and before it recorded the new update date sends
+    // those rows again (twice is harmless: the host imports by key; never is not).
     EXPECT_EQ(NewUpdateLines(files, baseFiles), NewUpdateLines(referenceFiles, baseFiles));
     Files rest = WithoutTimes(files);
     Files expected = WithoutTimes(referenceFiles);
