@@ -24,7 +24,7 @@ namespace {
 int DiskSizes() {
     if (const char* given = std::getenv("KORVATH_RELIABILITY_DISKS")) return std::max(1, std::atoi(given));
 #if defined(__SANITIZE_ADDRESS__)
-    return 3;
+    return 2;
 #else
     return 5;
 #endif

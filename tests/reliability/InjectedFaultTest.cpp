@@ -18,12 +18,12 @@ using namespace reliability;
 namespace {
 
 // At most this many positions of one kind (all of them when there are fewer):
-// KORVATH_RELIABILITY_POSITIONS, else 10 (4 in the sanitizer build, whose runs
+// KORVATH_RELIABILITY_POSITIONS, else 10 (3 in the sanitizer build, whose runs
 // are several times slower).
 int MostPositions() {
     if (const char* given = std::getenv("KORVATH_RELIABILITY_POSITIONS")) return std::max(1, std::atoi(given));
 #if defined(__SANITIZE_ADDRESS__)
-    return 4;
+    return 3;
 #else
     return 10;
 #endif

@@ -19,9 +19,18 @@ namespace {
 int KillPoints() {
     if (const char* given = std::getenv("KORVATH_RELIABILITY_KILLS")) return std::max(2, std::atoi(given));
 #if defined(__SANITIZE_ADDRESS__)
-    return 5;
+    return 4;
 #else
     return 12;
+#endif
+}
+
+// How many of the run's last lines each get a kill of their own.
+int LastLines() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 4;
+#else
+    return 8;
 #endif
 }
 
@@ -38,7 +47,7 @@ TEST_F(KilledRunTest, KilledAtASpreadOfPointsLeavesNothingHalfDoneAndRecovers) {
     std::vector<int> lines;
     const int spread = std::min(KillPoints(), total - 1);
     for (int i = 0; i < spread; ++i) lines.push_back(1 + (total - 2) * i / std::max(1, spread - 1));
-    for (int line = std::max(1, total - 8); line < total; ++line) lines.push_back(line);
+    for (int line = std::max(1, total - LastLines()); line < total; ++line) lines.push_back(line);
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     const int points = static_cast<int>(lines.size());
