@@ -156,11 +156,6 @@ XString ExpEngine::TableName(const char* name)
 
 // ---- The data-set mechanism ------------------------------------------------------
 
-void ExpEngine::DataSetNotBuilt(const char* displayName)
-{
-    LogAndThrow(2, XString("Data set ") + displayName + " is not built yet.", "ExpEngine::Run");
-}
-
 ODBCTable* ExpEngine::DeclaredTable(const char* alias) const
 {
     for (const auto& entry : declaredTables)

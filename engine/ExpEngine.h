@@ -147,8 +147,6 @@ public:
     // The field added for column i of the last declared query; null for an
     // optional column the SIS lacks.
     ODBCField* DeclaredField(size_t i) const { return i < declaredFields.size() ? declaredFields[i] : nullptr; }
-    // Fails the run: the data set is not built yet.
-    [[noreturn]] void DataSetNotBuilt(const char* displayName);
 
     // ---- Condition helpers ---------------------------------------------------
     // The text in single quotes, each single quote inside it doubled.

@@ -4,10 +4,7 @@
 # samples/out/extract/, then prints what was written: each file with its line
 # count, the photo folders with their file counts and the attendance cache's rows.
 #
-# Exit code: the bridge's. One exception: while some data sets are not built yet,
-# the run stops at the first of them on purpose ("Data set ... is not built yet.");
-# the script then says so plainly, shows what the data sets before it wrote, and
-# exits 0. Any other failure exits with the bridge's non-zero code.
+# Exit code: the bridge's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -52,12 +49,6 @@ echo "Records of the run: $out/records.txt; log: $logs/"
 
 if [[ $status -eq 0 ]]; then
   echo "The run succeeded."
-  exit 0
-fi
-unbuilt=$(grep -h -o -m1 'Data set .* is not built yet\.' "$logs"/*.log 2>/dev/null | head -n1 || true)
-if [[ -n $unbuilt ]]; then
-  echo "RUN INCOMPLETE: the run stopped at a data set that is not built yet: \"$unbuilt\""
-  echo "The data sets before it wrote their files above; the main GRX file and the update are not written."
   exit 0
 fi
 echo "The run FAILED (exit code $status); see the log in $logs/." >&2
