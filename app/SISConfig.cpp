@@ -181,6 +181,11 @@ QString SISConfig::logBaseName()
 
 void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
 {
+    // An earlier command's status file and finished marker would pass for this
+    // run's outcome if it never reached its end (killed, power lost): they go
+    // first and are written anew when the run ends.
+    removeLogFolderFile(folder, appType_ + QStringLiteral("Status.tmp"));
+    removeLogFolderFile(folder, appFinishedFile_);
     LogManager* log = LogManager::existing();
     // The log folder and the base name.
     QString logFolder = paramMap.value(Key::logpath);
@@ -203,7 +208,7 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
                                                                     QLatin1Char('/') + baseName +
                                                                     QStringLiteral(". The run has no log file."));
     }
-    // The literal "finished.tmp"; the marker of an earlier command stays.
+    // The literal "finished.tmp", the framework's own marker name.
     removeLogFolderFile(folder, QStringLiteral("finished.tmp"));
     // "logSchema" from the old run-status file, then the new one.
     const QString running = QStringLiteral("ZazozaDtatus.tmp");

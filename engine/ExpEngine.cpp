@@ -3,6 +3,8 @@
 // enrolment rule, the staff selection rule and the track scope.
 #include "ExpEngine.h"
 
+#include "CustomFieldType.h"
+
 #include "ODBCField.h"
 #include "ODBCTable.h"
 #include "ParamKey.h"
@@ -298,6 +300,37 @@ ConditionList ExpEngine::EnrolmentRule(const EnrolmentForm& form)
 std::vector<DataSetColumn> ExpEngine::RuleHiddenColumns()
 {
     return {HiddenColumn("SCH", "schuniq"), HiddenColumn("E", "edate"), HiddenColumn("E", "xdate")};
+}
+
+std::vector<DataSetColumn> ExpEngine::WithRuleColumns(std::vector<DataSetColumn> columns)
+{
+    for (const DataSetColumn& hidden : RuleHiddenColumns()) columns.push_back(hidden);
+    return columns;
+}
+
+std::vector<DataSetColumn> ExpEngine::ContactPersonColumns()
+{
+    using namespace CustomFieldType;
+    using namespace CustomFieldFormat;
+    return {
+        Column("ConSalutation", "CON", "title", &ExpEngine::GetText, false),
+        Column("ConFirstName", "CON", "firstname", &ExpEngine::GetText, false),
+        Column("ConMidName", "CON", "middlename", &ExpEngine::GetText, false),
+        Column("ConLastName", "CON", "lastname", &ExpEngine::GetText, false),
+        Column("ConAddress1", "CON", "homeaddr1", &ExpEngine::GetText, false),
+        Column("ConAddress2", "CON", "homeaddr2", &ExpEngine::GetText, false),
+        Column("ConCity", "CON", "homecity", &ExpEngine::GetText, false),
+        Column("ConState", "CON", "homestate", &ExpEngine::GetText, false),
+        Column("ConZip", "CON", "homezip", &ExpEngine::GetText, false),
+        // The country's code, not its description.
+        Column("ConCountry", "CON", "homecntryc", &ExpEngine::GetText, false),
+        CustomColumn("ConEmployer", "CON", "employer", &ExpEngine::GetText, false, "Employer", "Employer", kContact,
+                     kNone),
+        CustomColumn("ConOccupation", "CON", "occupation", &ExpEngine::GetText, false, "Occupation", "Occupation",
+                     kContact, kNone),
+        Column("ConLanguage", "CON", "primlangc", &ExpEngine::LookupLanguage, false),
+        CustomColumn("ConEmail", "CON", "emailaddr", &ExpEngine::GetText, false, "Email", "Email", kContact, kEmail),
+    };
 }
 
 ConditionList ExpEngine::StaffSelectionRule(const StaffForm& form)

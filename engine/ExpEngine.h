@@ -164,6 +164,12 @@ public:
     // The hidden columns the enrolment rule and the staff rule compare with
     // values: SCH.schuniq, E.edate, E.xdate.
     static std::vector<DataSetColumn> RuleHiddenColumns();
+    // columns followed by RuleHiddenColumns().
+    static std::vector<DataSetColumn> WithRuleColumns(std::vector<DataSetColumn> columns);
+    // The contact person's name, address, employer, occupation, language and
+    // e-mail (alias CON, the contacts table), as the student and the staff
+    // contact files both write them.
+    static std::vector<DataSetColumn> ContactPersonColumns();
     // The staff selection rule over E (facstat), C (track), SCH (school).
     ConditionList StaffSelectionRule(const StaffForm& form = StaffForm());
     // The school-structure scope over S (school) and C (track): the school

@@ -270,6 +270,10 @@ void ExpEngine::DetermineSchoolStartEndDates(XDate* start, XDate* end)
             CloseQuery();
         } catch (...) {
         }
+        // A calendar that could not be read (a lost connection, a time-out) is
+        // no calendar without dates: school dates guessed or taken from part of
+        // it would blank cached attendance that the run then never reads again.
+        throw;
     }
     if (!found) {
         // Never the search's sentinel dates: the attendance windows would span

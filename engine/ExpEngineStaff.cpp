@@ -10,18 +10,6 @@
 // them.
 #include "ExpEngine.h"
 
-namespace {
-
-// The columns of a data set followed by the hidden columns of the staff
-// selection rule (SCH.schuniq, E.edate, E.xdate).
-std::vector<DataSetColumn> WithRuleColumns(std::vector<DataSetColumn> columns)
-{
-    for (const DataSetColumn& hidden : ExpEngine::RuleHiddenColumns()) columns.push_back(hidden);
-    return columns;
-}
-
-}  // namespace
-
 void ExpEngine::ExportStaffDemographics()
 {
     DataSetDefinition staff;
@@ -107,29 +95,15 @@ void ExpEngine::ExportStaffContacts()
     contacts.displayName = "Staff Contacts";
     contacts.fileName = "StaffCon.grt";
     contacts.tables = {{"FC", "faccon"}, {"CON", "contacts"}, {"E", "facstat"}, {"C", "track"}, {"SCH", "school"}};
-    contacts.columns = WithRuleColumns({
+    std::vector<DataSetColumn> columns{
         Column("ConStaffRef", "FC", "funiq", &ExpEngine::GetText, true).As(FieldRole::Key),
         Column("ConKey", "CON", "conuniq", &ExpEngine::GetText, true),
         Column("ConType", "FC", "contypec", &ExpEngine::LookupContactType, false),
         Column("ConRelationship", "FC", "relatec", &ExpEngine::LookupRelate, false),
-        Column("ConSalutation", "CON", "title", &ExpEngine::GetText, false),
-        Column("ConFirstName", "CON", "firstname", &ExpEngine::GetText, false),
-        Column("ConMidName", "CON", "middlename", &ExpEngine::GetText, false),
-        Column("ConLastName", "CON", "lastname", &ExpEngine::GetText, false),
-        Column("ConAddress1", "CON", "homeaddr1", &ExpEngine::GetText, false),
-        Column("ConAddress2", "CON", "homeaddr2", &ExpEngine::GetText, false),
-        Column("ConCity", "CON", "homecity", &ExpEngine::GetText, false),
-        Column("ConState", "CON", "homestate", &ExpEngine::GetText, false),
-        Column("ConZip", "CON", "homezip", &ExpEngine::GetText, false),
-        Column("ConCountry", "CON", "homecntryc", &ExpEngine::GetText, false),  // the code as stored
-        CustomColumn("ConEmployer", "CON", "employer", &ExpEngine::GetText, false,
-                     "Employer", "Employer", "#customcomfield", "noformat"),
-        CustomColumn("ConOccupation", "CON", "occupation", &ExpEngine::GetText, false,
-                     "Occupation", "Occupation", "#customcomfield", "noformat"),
-        Column("ConLanguage", "CON", "primlangc", &ExpEngine::LookupLanguage, false),
-        CustomColumn("ConEmail", "CON", "emailaddr", &ExpEngine::GetText, false,
-                     "Email", "Email", "#customcomfield", "email"),
-    });
+    };
+    const std::vector<DataSetColumn> person = ContactPersonColumns();
+    columns.insert(columns.end(), person.begin(), person.end());
+    contacts.columns = WithRuleColumns(std::move(columns));
     StaffForm form;
     form.staffAlias = "FC";
     form.afterSchool = {Join("FC", "conuniq", "CON", "conuniq")};

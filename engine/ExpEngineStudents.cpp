@@ -42,24 +42,18 @@ std::vector<DataSetTable> WithRuleTables(std::vector<DataSetTable> tables)
     return tables;
 }
 
-// The columns of a data set followed by the hidden columns the rule compares
-// with values (SCH.schuniq, E.edate, E.xdate).
-std::vector<DataSetColumn> WithRuleColumns(std::vector<DataSetColumn> columns)
-{
-    for (const DataSetColumn& c : ExpEngine::RuleHiddenColumns()) columns.push_back(c);
-    return columns;
-}
-
 // A student data set: the rule's tables and hidden columns added, the included
 // students' filter set.
 DataSetDefinition StudentDataSet(const char* displayName, const char* fileName, std::vector<DataSetTable> tables,
-                                 std::vector<DataSetColumn> columns, ConditionList conditions)
+                                 std::vector<DataSetColumn> columns, ConditionList conditions,
+                                 const std::vector<DataSetColumn>& moreColumns = {})
 {
     DataSetDefinition set;
     set.displayName = displayName;
     set.fileName = fileName;
     set.tables = WithRuleTables(std::move(tables));
-    set.columns = WithRuleColumns(std::move(columns));
+    columns.insert(columns.end(), moreColumns.begin(), moreColumns.end());
+    set.columns = ExpEngine::WithRuleColumns(std::move(columns));
     set.conditions = std::move(conditions);
     set.rowFilter = &ExpEngine::IsIncludedStudent;
     return set;
@@ -238,26 +232,8 @@ void ExpEngine::ExportStudentContacts()
             Column("ConType", "S", "contypec", &ExpEngine::LookupContactType, false),
             Column("ConType", "S", "contypec", &ExpEngine::ConstContact, false),
             Column("ConRelationship", "S", "relatec", &ExpEngine::LookupRelate, false),
-            Column("ConSalutation", "CON", "title", &ExpEngine::GetText, false),
-            Column("ConFirstName", "CON", "firstname", &ExpEngine::GetText, false),
-            Column("ConMidName", "CON", "middlename", &ExpEngine::GetText, false),
-            Column("ConLastName", "CON", "lastname", &ExpEngine::GetText, false),
-            Column("ConAddress1", "CON", "homeaddr1", &ExpEngine::GetText, false),
-            Column("ConAddress2", "CON", "homeaddr2", &ExpEngine::GetText, false),
-            Column("ConCity", "CON", "homecity", &ExpEngine::GetText, false),
-            Column("ConState", "CON", "homestate", &ExpEngine::GetText, false),
-            Column("ConZip", "CON", "homezip", &ExpEngine::GetText, false),
-            // The country's code, not its description.
-            Column("ConCountry", "CON", "homecntryc", &ExpEngine::GetText, false),
-            CustomColumn("ConEmployer", "CON", "employer", &ExpEngine::GetText, false, "Employer", "Employer",
-                         kContact, kNone),
-            CustomColumn("ConOccupation", "CON", "occupation", &ExpEngine::GetText, false, "Occupation",
-                         "Occupation", kContact, kNone),
-            Column("ConLanguage", "CON", "primlangc", &ExpEngine::LookupLanguage, false),
-            CustomColumn("ConEmail", "CON", "emailaddr", &ExpEngine::GetText, false, "Email", "Email", kContact,
-                         kEmail),
         },
-        EnrolmentRule(Form("S", false, {Join("S", "conuniq", "CON", "conuniq")}))));
+        EnrolmentRule(Form("S", false, {Join("S", "conuniq", "CON", "conuniq")})), ContactPersonColumns()));
 }
 
 // The extension belongs to the contact's link to the phone (conphone), the

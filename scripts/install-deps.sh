@@ -11,6 +11,7 @@ packages=(
   libmagick++-6.q16-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   faketime time
+  clang libfuzzer-14-dev
 )
 
 missing=()

@@ -18,3 +18,6 @@ bash scripts/build.sh build-asan -DKORVATH_SANITIZE=ON -DKORVATH_TESTS=ON -DKORV
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+
+echo "== fuzz targets (clang, bounded time each)"
+bash scripts/fuzz.sh

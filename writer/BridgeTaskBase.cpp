@@ -22,8 +22,10 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
     bool result = false;
     try {
         runParams = &params;
+        runFlags = flags;
         if (!SetGRXFolder(params.value("path"))) {
             runParams = nullptr;
+            runFlags = 0;
             return false;
         }
         PutLog(7, XString("GRX Folder is: ") + grxFolder.GetPath());
@@ -49,7 +51,10 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
         PutLog(3, "Execute failed for an unkown reason, please consult Halvane support.");
         result = false;
     }
+    // What a failed run started and left unfinished goes with it.
+    if (!result) AbandonRun();
     runParams = nullptr;
+    runFlags = 0;
     return result;
 }
 

@@ -36,6 +36,9 @@ public:
     // update dates, starts the progress and calls Run. Never throws; false on
     // any failure, with the reason logged.
     virtual bool Execute(ParamMap params, int flags);
+    // Called by Execute after a run that failed: drops what the run left
+    // unfinished (the writer: the update file under its temporary name).
+    virtual void AbandonRun() {}
 
     int ProgressSize(int flags) override;
     bool LoadList(void* list, const QString& paramKey, const ParamMap& params, int flags) override;
@@ -63,6 +66,7 @@ public:
 
 protected:
     ParamMap* runParams;        // Execute's own copy while it runs; null otherwise
+    int runFlags = 0;           // Execute's flags while it runs; 0 otherwise
     XFileSpec grxFolder;        // the run's output folder; empty until SetGRXFolder succeeds
     XTextFile* updateFile;      // the open update file while an update is written; not owned
     XDate inactiveCutoff;       // set by the engine from "inactivedate"

@@ -157,7 +157,7 @@ public:
     // -- Configuration change (GRXWriterAttendance.cpp) --
     // The writer's start of an extraction: the global folder recorded last,
     // the configuration-change test and, on a change, the clean-up; both
-    // recorded update dates are forgotten then.
+    // recorded update dates are forgotten then. Then the check of the cache.
     virtual void StartGRXWriter();
     // True when a compared setting differs from SchoolConfig.xml (letter case
     // ignored) or the file does not hold all fourteen settings.
@@ -182,6 +182,11 @@ public:
     // for element an update less than 12 hours ago.
     virtual bool CheckUpdateConfig(const char* element);
     void DropAttendanceTable(const char* table);
+    // In a run with the attendance update, a cache that is there but that
+    // SQLite cannot read through (random bytes, cut short, a folder in its
+    // place) fails the run, naming the file, before anything is written; the
+    // file is left as it is.
+    void CheckAttendanceDatabase();
     // Closes the cache and deletes its file (and SQLite's files beside it)
     // under the GRX folder; throws when one cannot be deleted.
     void DeleteAttendanceDatabase();
@@ -226,6 +231,9 @@ public:
     // The timing block, then the file gets its update-file name; nothing when
     // no update file is open.
     virtual void EndUpdate();
+    // The update file of a failed run never gets its name: its temporary file
+    // goes (its rows stay unmarked in the cache and go out with the next run).
+    void AbandonRun() override;
 
 protected:
     sqlite::Database attendanceDatabase;  // Attendance.db; closed until SetAttendanceDatabase

@@ -30,6 +30,9 @@ const char* const kCacheCompanions[] = {"-journal", "-wal", "-shm"};
 
 // Open flags of the cache: read-write, create when missing.
 const int kOpenReadWriteCreate = 6;
+// Read-write without creating: a journal left by a run that was killed is
+// rolled back, as the run's own open would.
+const int kOpenReadWrite = 2;
 
 // CREATE TABLE of both cache tables: the table, twelve columns, four key columns.
 const char* const kCreateTableFormat =
@@ -129,6 +132,7 @@ void GRXWriter::StartGRXWriter() {
         PutLog(7, "Bridge Configuration Did Not Change.");
     }
     PutLog(7, XString("Import Folder: ") + grxFolder.GetPath());
+    if (runFlags & 2) CheckAttendanceDatabase();
 }
 
 bool GRXWriter::ConfigurationChanged() {
@@ -289,6 +293,34 @@ void GRXWriter::DropTable(sqlite::Database& db, const char* table) {
     } catch (const XException& e) {
         PutLog(3, XString("Failed to Drop table: ") + table + ": " + Detail(e));
     }
+}
+
+void GRXWriter::CheckAttendanceDatabase() {
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    file.SetName(kCacheFile);
+    if (!file.Exists()) return;
+    XString problem;
+    XFileSpec asFolder(file);
+    asFolder.MakeFolder();
+    if (asFolder.Exists()) {
+        problem = "a folder stands in its place";
+    } else {
+        try {
+            sqlite::Database db;
+            db.Open(file.GetPath(), kOpenReadWrite);
+            // Every page is read, so a file cut short shows here and not
+            // halfway through the update.
+            sqlite::Query check(db, "PRAGMA quick_check");
+            const char* answer = check.Step() ? check.StringColumn("quick_check") : nullptr;
+            if (answer == nullptr || XString(answer) != "ok") problem = answer != nullptr ? answer : "no answer";
+        } catch (const XException& e) {
+            problem = Detail(e).Length() > 0 ? Detail(e) : XString("it cannot be opened");
+        }
+    }
+    if (problem.Length() == 0) return;
+    LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" + problem +
+                       "). It is left as it is: move it away or delete it, and the next run starts a new one.");
 }
 
 void GRXWriter::DeleteAttendanceDatabase() {

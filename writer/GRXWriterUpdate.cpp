@@ -96,6 +96,9 @@ void GRXWriter::StartUpdate(XTextFile* file) {
 }
 
 void GRXWriter::OpenUpdateFile(XTextFile* file) {
+    // What a run killed while writing its update file left under a temporary
+    // name; a run that fails removes its own (AbandonRun).
+    grxFolder.DeleteFiles("update *.gru.tmp");
     updateFileName = FreeUpdateFileName();
     // The host imports every update file it finds: the file gets its name only
     // once it is complete (EndUpdate).
@@ -132,5 +135,12 @@ void GRXWriter::EndUpdate() {
         updateFileName = FreeUpdateFileName();
         target.SetName(updateFileName);
     }
+    updateReplacement.reset();
+}
+
+void GRXWriter::AbandonRun() {
+    // The text file itself belonged to the failed run and is gone.
+    updateFile = nullptr;
+    if (updateReplacement) updateReplacement->Discard();
     updateReplacement.reset();
 }

@@ -13,6 +13,7 @@
 #include "ado/AdoError.h"
 #include "ado/ComError.h"
 #include "ado/ConnectionString.h"
+#include "ado/FaultInjection.h"
 #include "ado/OdbcDiagnostics.h"
 #include "ado/Recordset.h"
 
@@ -145,8 +146,10 @@ void Connection::Open(const std::u16string& connectionString, const std::u16stri
     SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
   // No buffer for the completed string: it may hold the password.
-  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&odbc[0]), SQL_NTS, nullptr, 0,
-                                        nullptr, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN rc = FaultInjection::Fails(FaultInjection::kConnect)
+                           ? SQL_ERROR
+                           : SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&odbc[0]), SQL_NTS, nullptr,
+                                              0, nullptr, SQL_DRIVER_NOPROMPT);
   std::fill(odbc.begin(), odbc.end(), '\0');
   if (!SQL_SUCCEEDED(rc)) {
     std::vector<Error> errors = OdbcDiagnostics::Read(SQL_HANDLE_DBC, dbc);
@@ -166,7 +169,7 @@ void Connection::Close() {
   if (GetState() != adStateOpen) AdoError::Raise(adErrObjectClosed, kSource);
   for (Recordset* r : std::vector<Recordset*>(recordsets_)) r->Release();
   recordsets_.clear();
-  const SQLRETURN rc = SQLDisconnect(dbc_);
+  const SQLRETURN rc = FaultInjection::Fails(FaultInjection::kDisconnect) ? SQL_ERROR : SQLDisconnect(dbc_);
   if (!SQL_SUCCEEDED(rc)) OdbcDiagnostics::Raise(*this, SQL_HANDLE_DBC, dbc_);
   FreeHandles();
 }

@@ -108,8 +108,9 @@ bool ConnectionString::ToOdbc(const std::u16string& text, std::string& odbc) {
 }
 
 std::u16string ConnectionString::Quote(const std::u16string& value) {
+  // A leading "=" would be read as the second half of an "==" in the key.
   const bool needs = value.find_first_of(u";\"'") != std::u16string::npos ||
-                     (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+                     (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == u'='));
   if (!needs) return value;
   std::u16string quoted = u"\"";
   for (char16_t c : value) {

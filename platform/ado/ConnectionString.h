@@ -31,8 +31,8 @@ class ConnectionString {
   static bool ToOdbc(const std::u16string& text, std::string& odbc);
 
   // A value as it must stand in an ADO connection string to be read back
-  // unchanged: in double quotes (inner ones doubled) when it holds ";", a quote
-  // or blanks at either end; otherwise unchanged.
+  // unchanged: in double quotes (inner ones doubled) when it holds ";", a quote,
+  // blanks at either end or a leading "="; otherwise unchanged.
   static std::u16string Quote(const std::u16string& value);
 
   // The value as ODBC needs it (see above).

@@ -7,6 +7,7 @@
 
 #include "ado/ComError.h"
 #include "ado/Connection.h"
+#include "ado/FaultInjection.h"
 
 namespace ado {
 
@@ -34,7 +35,10 @@ std::vector<Error> OdbcDiagnostics::Read(short handleType, void* handle, std::st
     std::string text;
   };
   std::vector<Record> records;
-  if (handle != nullptr) {
+  std::string injectedState, injectedText;
+  if (FaultInjection::TakePending(injectedState, injectedText)) {
+    records.push_back({injectedState, 0, injectedText});
+  } else if (handle != nullptr) {
     for (SQLSMALLINT i = 1;; ++i) {
       SQLCHAR state[6] = {};
       SQLINTEGER native = 0;

@@ -5,6 +5,7 @@
 
 #include "ado/AdoError.h"
 #include "ado/Connection.h"
+#include "ado/FaultInjection.h"
 #include "ado/Fields.h"
 #include "ado/OdbcDiagnostics.h"
 
@@ -70,7 +71,10 @@ void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& a
     OdbcDiagnostics::Raise(connection, SQL_HANDLE_DBC, connection.DbcHandle());
   SQLSetStmtAttr(stmt.handle, SQL_ATTR_QUERY_TIMEOUT,
                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connection.GetCommandTimeout())), 0);
-  const SQLRETURN rc = SQLExecDirect(stmt.handle, reinterpret_cast<SQLCHAR*>(&sql[0]), static_cast<SQLINTEGER>(sql.size()));
+  const SQLRETURN rc = FaultInjection::Fails(FaultInjection::kExecute)
+                           ? SQL_ERROR
+                           : SQLExecDirect(stmt.handle, reinterpret_cast<SQLCHAR*>(&sql[0]),
+                                           static_cast<SQLINTEGER>(sql.size()));
   if (!Ran(rc)) OdbcDiagnostics::Raise(connection, SQL_HANDLE_STMT, stmt.handle);
   if (rc == SQL_SUCCESS_WITH_INFO) connection.SetErrors(OdbcDiagnostics::Read(SQL_HANDLE_STMT, stmt.handle));
 
@@ -82,7 +86,8 @@ void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& a
   try {
     if (cursorType_ == adOpenStatic) {
       for (;;) {
-        const SQLRETURN fetched = SQLFetch(stmt.handle);
+        const SQLRETURN fetched =
+            FaultInjection::Fails(FaultInjection::kFetch) ? SQL_ERROR : SQLFetch(stmt.handle);
         if (fetched == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(fetched)) OdbcDiagnostics::Raise(connection, SQL_HANDLE_STMT, stmt.handle);
         ResultReader::ReadRow(stmt.handle, columns_, connection, rows_);
@@ -172,7 +177,10 @@ void Recordset::Execute() {
   Connection& connection = *connection_;
   connection.SetErrors({});
   SQLFreeStmt(stmt_, SQL_CLOSE);
-  const SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(&sql_[0]), static_cast<SQLINTEGER>(sql_.size()));
+  const SQLRETURN rc = FaultInjection::Fails(FaultInjection::kExecute)
+                           ? SQL_ERROR
+                           : SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(&sql_[0]),
+                                           static_cast<SQLINTEGER>(sql_.size()));
   if (!Ran(rc)) OdbcDiagnostics::Raise(connection, SQL_HANDLE_STMT, stmt_);
   position_ = 0;
   empty_ = !FetchNext();
@@ -180,7 +188,7 @@ void Recordset::Execute() {
 
 bool Recordset::FetchNext() {
   rows_.Clear();
-  const SQLRETURN rc = SQLFetch(stmt_);
+  const SQLRETURN rc = FaultInjection::Fails(FaultInjection::kFetch) ? SQL_ERROR : SQLFetch(stmt_);
   if (rc == SQL_NO_DATA) return false;
   if (!SQL_SUCCEEDED(rc)) OdbcDiagnostics::Raise(*connection_, SQL_HANDLE_STMT, stmt_);
   ResultReader::ReadRow(stmt_, columns_, *connection_, rows_);

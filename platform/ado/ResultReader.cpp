@@ -9,6 +9,7 @@
 
 #include "ado/AdoTypes.h"
 #include "ado/Connection.h"
+#include "ado/FaultInjection.h"
 #include "ado/OdbcDiagnostics.h"
 #include "ado/RowStore.h"
 #include "XDate.h"
@@ -104,7 +105,9 @@ bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string&
   for (;;) {
     const SQLLEN piece = size - terminator;
     SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(stmt, col, cType, buffer, size, &indicator);
+    const SQLRETURN rc = FaultInjection::Fails(FaultInjection::kGetData)
+                             ? SQL_ERROR
+                             : SQLGetData(stmt, col, cType, buffer, size, &indicator);
     size = SQLLEN(sizeof buffer);
     if (rc == SQL_NO_DATA) return true;
     if (!SQL_SUCCEEDED(rc)) {
@@ -140,7 +143,8 @@ template <typename T, typename Make>
 Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& connection, Make make) {
   T value{};
   SQLLEN indicator = 0;
-  if (!SQL_SUCCEEDED(SQLGetData(stmt, col, cType, &value, sizeof value, &indicator)))
+  if (FaultInjection::Fails(FaultInjection::kGetData) ||
+      !SQL_SUCCEEDED(SQLGetData(stmt, col, cType, &value, sizeof value, &indicator)))
     return FailedRead(stmt, connection);
   if (indicator == SQL_NULL_DATA) return Valued(Variant::Null(), 0);
   return make(value);

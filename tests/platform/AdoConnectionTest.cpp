@@ -122,8 +122,10 @@ TEST(AdoConnectionString, TranslatesToOdbcWithoutLettingAValueAddAKeyword) {
       EXPECT_EQ(odbc, c.odbc) << Utf8(c.ado);
     }
   }
-  // Quote makes any value read back unchanged.
-  for (const std::u16string value : {u"plain", u"a;b", u"say \"hi\"", u"it's", u" x ", u""}) {
+  // Quote makes any value read back unchanged; a leading "=" would otherwise join
+  // the key ("Password==x" is the key "Password=x" without a value).
+  for (const std::u16string value :
+       {u"plain", u"a;b", u"say \"hi\"", u"it's", u" x ", u"", u"=x", u"==", u"=data so1", u"a=b"}) {
     std::vector<std::pair<std::string, std::string>> pairs;
     ASSERT_TRUE(ConnectionString::Parse(u"Password=" + ConnectionString::Quote(value) + u";DSN=x;", pairs));
     ASSERT_EQ(pairs.size(), 2u);

@@ -1,0 +1,130 @@
+// An attendance cache that SQLite cannot read through: the run with the update
+// fails before it writes anything, says which file, and leaves the file and the
+// rest of the output folder as they were.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <map>
+#include <random>
+
+#include "AttendanceSource.h"
+#include "WriterTestSupport.h"
+
+using namespace writertest;
+
+namespace {
+
+class DamagedCacheTest : public WriterTest {
+protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        TestClock::Set(2013, 3, 25);
+    }
+
+    bool Run(const std::string& folder, int flags = 2) {
+        AttendanceSource source;
+        source.district = "North";
+        source.schoolNumber = "7";
+        source.attendance = {{"S1", "1", "03/20/2013", "A"}, {"S2", "2", "03/21/2013", "T"}};
+        const bool result = source.RunExtraction(folder, flags, "1.0.0");
+        log = source.log;
+        TestClock::Reading().minute += 1;
+        return result;
+    }
+
+    // Every file below folder (relative path) with its bytes.
+    static std::map<std::string, std::string> Snapshot(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        QDirIterator it(QString::fromStdString(folder), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const std::string path = it.next().toStdString();
+            files[path.substr(folder.size())] = ReadBytes(path);
+        }
+        return files;
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(DamagedCacheTest, FailsTheUpdateRunNamingTheFileAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& cache)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const std::string& cache) {
+             std::mt19937 random(19);
+             std::string bytes(12288, '\0');
+             for (char& b : bytes) b = static_cast<char>(random());
+             WriteBytes(cache, bytes);
+         }},
+        {"cut short after the first page",
+         [](const std::string& cache) { ASSERT_EQ(0, truncate(cache.c_str(), 4096)); }},
+        {"cut short inside the header", [](const std::string& cache) { ASSERT_EQ(0, truncate(cache.c_str(), 50)); }},
+        {"a folder in its place",
+         [](const std::string& cache) {
+             ASSERT_EQ(0, unlink(cache.c_str()));
+             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cache + "/inside")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Folder() + c.what + "/";
+        const std::string cache = folder + "Attendance/Attendance.db";
+        ASSERT_TRUE(Run(folder));
+        ASSERT_GT(ReadBytes(cache).size(), 4096u);  // the truncations cut something off
+        c.damage(cache);
+        const auto before = Snapshot(folder);
+
+        EXPECT_FALSE(Run(folder));
+
+        bool named = false;
+        for (const auto& line : log)
+            named = named || (line.rfind("3|Attendance: The attendance cache " + cache + " cannot be read (", 0) == 0);
+        EXPECT_TRUE(named);
+        // No update file, no new update date, the damaged file as it was.
+        EXPECT_EQ(before, Snapshot(folder));
+
+        // A run without the update does not read the cache.
+        EXPECT_TRUE(Run(folder, 1));
+
+        // Once the file is moved away, the next run starts a new cache.
+        QDir(QString::fromStdString(folder + "Attendance")).removeRecursively();
+        EXPECT_TRUE(Run(folder));
+        EXPECT_EQ(2u, CacheRows(cache).size());
+    }
+}
+
+// A journal left by a run killed inside its cache transaction is no damage: it
+// is rolled back and the run goes on.
+TEST_F(DamagedCacheTest, AJournalLeftByAKilledRunIsRolledBack) {
+    const std::string folder = Folder();
+    const std::string cache = folder + "Attendance/Attendance.db";
+    ASSERT_TRUE(Run(folder));
+    {
+        // A child changes the cache inside a transaction and dies without
+        // ending it, leaving its rollback journal.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite::Database db;
+            db.Open(cache.c_str(), 2);
+            db.Execute("BEGIN; UPDATE PERIOD_ATT SET newcode = 'X'");
+            sqlite3_db_cacheflush(db.Handle());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(FileExists(cache + "-journal"));
+    }
+    EXPECT_TRUE(Run(folder));
+    for (const std::string& row : CacheRows(cache)) EXPECT_EQ(std::string::npos, row.find("|X")) << row;
+}
+
+}  // namespace
