@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "XClock.h"
 #include "XChar.h"
 #include "XCodePage.h"
+#include "XException.h"
 
 namespace {
 
@@ -151,74 +153,45 @@ void XDate::GetYMD(int* year, int* month, int* day) const {
     *year = static_cast<int>(m < 10 ? y : y + 1);
 }
 
-XDate& XDate::Add(int years, int months, int days) {
-    if (day_ == kNull) {
-        day_ = 0;
-    }
-    if (years == 0 && months == 0) {
-        day_ += static_cast<uint32_t>(days);
-        return *this;
-    }
-    int y, m, d;
-    GetYMD(&y, &m, &d);
-    y += years;
-    m += months;
-    while (m > 12) {
-        m -= 12;
-        ++y;
-    }
-    while (m < 1) {  // a negative month count borrows whole years
-        m += 12;
-        --y;
-    }
-    d += days;
-    while (d > DaysInMonth(m, y)) {
-        d -= DaysInMonth(m, y);
-        if (++m > 12) {
-            m = 1;
-            ++y;
-        }
-    }
-    while (d < 1) {  // a negative day count borrows whole months
-        if (--m < 1) {
-            m = 12;
-            --y;
-        }
-        d += DaysInMonth(m, y);
-    }
-    return SetYMD(y, m, d);
-}
+XDate& XDate::Add(int years, int months, int days) { return Move(years, months, days); }
 
 XDate& XDate::Subtract(int years, int months, int days) {
-    if (day_ == kNull) {
-        day_ = 0;
-    }
+    return Move(-int64_t(years), -int64_t(months), -int64_t(days));
+}
+
+XDate& XDate::Move(int64_t years, int64_t months, int64_t days) {
+    const int64_t from = day_ == kNull ? 0 : int64_t(day_);
+    int64_t target;
     if (years == 0 && months == 0) {
-        day_ -= static_cast<uint32_t>(days);
-        return *this;
-    }
-    int y, m, d;
-    GetYMD(&y, &m, &d);
-    y -= years;
-    m -= months;
-    while (m < 1) {
-        m += 12;
-        --y;
-    }
-    while (m > 12) {
-        m -= 12;
-        ++y;
-    }
-    d -= days;
-    while (d < 1) {
-        if (--m < 1) {
-            m = 12;
-            --y;
+        target = from + days;
+    } else {
+        int y, m, d;
+        XDate(static_cast<uint32_t>(from)).GetYMD(&y, &m, &d);
+        // Whole years carried either way; then the days count on from the
+        // first of the month, so a day past the end of its month runs into
+        // the next (2013-01-31 plus one month is 2013-03-03) and a day count
+        // below 1 borrows whole months.
+        int64_t month = int64_t(m) - 1 + months;  // 0 = January
+        const int64_t carry = month >= 0 ? month / 12 : -((11 - month) / 12);
+        const int64_t year = int64_t(y) + years + carry;
+        month -= carry * 12;
+        if (year < 1600 || year > 9999) {
+            target = -1;
+        } else {
+            XDate first;
+            first.SetYMD(static_cast<int>(year), static_cast<int>(month) + 1, 1);
+            target = int64_t(first.day_) + d - 1 + days;
         }
-        d += DaysInMonth(m, y);
     }
-    // A day past the end of its month (March 31 less a month) counts on.
-    return SetYMD(y, m, d);
+    // Never wrapped round the 32 bits of the day number, nor run into the null
+    // date: a date moved out of the calendar is an error of whoever moved it.
+    if (target < 0 || target > kLastDay) {
+        XThrow(ERANGE, "The date %s moved by %lld years, %lld months and %lld days falls outside 1600-01-01 to 9999-12-31.",
+               XDate(static_cast<uint32_t>(from)).ToString().CStr(), static_cast<long long>(years),
+               static_cast<long long>(months), static_cast<long long>(days));
+    }
+    day_ = static_cast<uint32_t>(target);
+    return *this;
 }
 
 XString XDate::Format(const char* pattern) const {
@@ -375,6 +348,13 @@ bool XDate::DoParse(const char* format, const char* text, XDate& out) {
         }
     }
     if (year < 0 || month < 0 || day < 0) {
+        return false;
+    }
+    // A text from outside that names no real day (month 13, 31 September, a
+    // 29 February outside a leap year, a day first by mistake) is no date:
+    // SetYMD would count it on into another day, and a cut-off or an update
+    // date taken from such a text would move without anyone seeing why.
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) {
         return false;
     }
     out.SetYMD(year, month, day);

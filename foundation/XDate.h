@@ -10,7 +10,8 @@
 // locale's month and day names in Windows-1252.
 //
 // A plain value; parsing never throws (a text that does not match gives the
-// null date); formatting throws only XString's allocation failures.
+// null date); formatting throws only XString's allocation failures, and the
+// calendar arithmetic only for a result outside the calendar it serves.
 // One thread; no locks.
 #pragma once
 
@@ -49,9 +50,11 @@ public:
     // Calendar arithmetic: a null date counts as 1600-01-01. With years and
     // months both 0 only the day number moves; otherwise the fields move and
     // a day past the end of its month counts on (2013-01-31 plus one month is
-    // 2013-03-03). Both return the date.
+    // 2013-03-03). A result outside 1600-01-01 to 9999-12-31 throws an
+    // XException (ERANGE) and leaves the date as it was. Both return the date.
     XDate& Add(int years, int months, int days);
     XDate& Subtract(int years, int months, int days);
+    static const uint32_t kLastDay = 3068036;  // 9999-12-31
 
     bool operator==(const XDate& other) const { return day_ == other.day_; }
     bool operator!=(const XDate& other) const { return day_ != other.day_; }
@@ -79,7 +82,9 @@ public:
     // The token parser behind Parse, the parsing constructor and FromString:
     // keys YYYY, YY (through the two-digit-year window), MMM (month name),
     // MM and DD, matched by offset inside each run of letters or digits. True
-    // only when year, month and day were all found.
+    // only when year, month and day were all found and name a real day (a
+    // month outside 1 to 12 or a day outside its month gives null and false,
+    // never a rolled-over date); a year below 1600 gives null and true.
     static bool DoParse(const char* format, const char* text, XDate& out);
 
     // Start-up: base year = local year - 80; two-digit years up to the base
@@ -90,6 +95,7 @@ public:
     // (LC_ALL, LC_TIME, LANG), in Windows-1252, at most 19 bytes each.
     static void InitNames();
 private:
+    XDate& Move(int64_t years, int64_t months, int64_t days);
     void FormatInto(const char* pattern, XString& out) const;
     // Monday = 0 to Sunday = 6 (1600-01-01 was a Saturday).
     int DayOfWeek() const { return static_cast<int>((day_ + 5) % 7); }

@@ -1,10 +1,18 @@
 #include "XDateTime.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "XClock.h"
 
 namespace {
+
+// A day count for XDate: beyond the range of int it leaves every calendar, so
+// the largest int stands in for it and XDate raises.
+int Days(int64_t days) {
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, days)));
+}
 
 int64_t Span(int hours, int minutes, int seconds, int milliseconds) {
     return ((int64_t(hours) * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
@@ -28,8 +36,10 @@ XDateTime& XDateTime::Add(int years, int months, int days, int hours, int minute
         t += XTime::kDay;
         --carry;
     }
+    XDate moved = date;
+    moved.Add(years, months, Days(days + carry));  // may throw: nothing has changed yet
+    date = moved;
     time = XTime(static_cast<uint32_t>(t));
-    date.Add(years, months, static_cast<int>(days + carry));
     return *this;
 }
 
@@ -44,8 +54,10 @@ XDateTime& XDateTime::Subtract(int years, int months, int days, int hours, int m
         borrow = -(t / XTime::kDay);
         t %= XTime::kDay;
     }
+    XDate moved = date;
+    moved.Subtract(years, months, Days(days + borrow));
+    date = moved;
     time = XTime(static_cast<uint32_t>(t));
-    date.Subtract(years, months, static_cast<int>(days + borrow));
     return *this;
 }
 

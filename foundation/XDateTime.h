@@ -20,7 +20,8 @@ public:
     XDateTime& SetNow();
     // The time part moves first; the whole days it carries (or borrows) join
     // the days handed to XDate::Add (or XDate::Subtract). A null time counts
-    // as midnight. Both return the value.
+    // as midnight. A date moved out of XDate's calendar throws (XDate::Add)
+    // and leaves the value as it was. Both return the value.
     XDateTime& Add(int years, int months, int days, int hours, int minutes, int seconds, int milliseconds);
     XDateTime& Subtract(int years, int months, int days, int hours, int minutes, int seconds, int milliseconds);
     bool IsNull() const { return date.IsNull() && time.IsNull(); }

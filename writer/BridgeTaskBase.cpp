@@ -30,8 +30,9 @@ bool BridgeTaskBase::Execute(ParamMap params, int flags) {
         }
         PutLog(7, XString("GRX Folder is: ") + grxFolder.GetPath());
 
-        updateDate = ReadUpdateDate(grxFolder);
+        updateDate = ReadUpdateDateUpToToday();
         updateDateTime = ReadUpdateDateTime(grxFolder);
+        if (updateDateTime.date > Today()) updateDateTime = Now();
         PutLog(7, XString("Update Date is: ") + updateDate.Format("MMM DD YYYY"));
 
         progressTotal = ProgressSize(flags);
@@ -140,3 +141,30 @@ XDateTime BridgeTaskBase::Now() {
 }
 
 XDate BridgeTaskBase::Today() { return Now().date; }
+
+XDate BridgeTaskBase::ReadUpdateDateUpToToday() {
+    XDate date = ReadUpdateDate(grxFolder);
+    const XDate today = Today();
+    if (date > today) {
+        PutLog(4, XString("The update date ") + date.Format("mm/dd/yyyy") +
+                      " recorded in SchoolConfig.xml is after today; today is taken instead.");
+        date = today;
+    }
+    return date;
+}
+
+XString BridgeTaskBase::ReadOverlapInDaysOrDefault() {
+    static const char* const kDefault = "14";
+    static const int kMostDays = 366;
+    const XString recorded = ReadOverlapInDays(grxFolder);
+    if (recorded.Length() == 0) return kDefault;
+    // Digits only, and few enough that the value cannot overflow: a negative
+    // or huge overlap would move the start of the re-read span into the future
+    // or out of the calendar.
+    const bool days = recorded.IsDigits() && recorded.Length() <= 3 && recorded.ToInt() <= kMostDays;
+    if (days) return recorded;
+    PutLog(4, XString("The overlap \"") + recorded +
+                  "\" recorded in SchoolConfig.xml is not a number of days from 0 to 366; " + kDefault +
+                  " is taken instead.");
+    return kDefault;
+}

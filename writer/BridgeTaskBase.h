@@ -64,6 +64,16 @@ public:
     static XDateTime Now();
     static XDate Today();
 
+    // The update date SchoolConfig.xml records. One after today is no update
+    // that happened: it would start the attendance windows in the future and
+    // every later run would send nothing, so today stands in for it, with a
+    // level-4 warning quoting the recorded date.
+    XDate ReadUpdateDateUpToToday();
+    // The overlap in days SchoolConfig.xml records, as the setting's text:
+    // "14" when none is recorded, and "14" with a level-4 warning quoting the
+    // recorded text when that is no whole number of days from 0 to 366.
+    XString ReadOverlapInDaysOrDefault();
+
 protected:
     ParamMap* runParams;        // Execute's own copy while it runs; null otherwise
     int runFlags = 0;           // Execute's flags while it runs; 0 otherwise

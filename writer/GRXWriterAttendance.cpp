@@ -301,6 +301,7 @@ void GRXWriter::CheckAttendanceDatabase() {
     file.SetName(kCacheFile);
     if (!file.Exists()) return;
     XString problem;
+    XString heldBy;  // the lock another process kept through the whole wait
     XFileSpec asFolder(file);
     asFolder.MakeFolder();
     if (asFolder.Exists()) {
@@ -314,10 +315,18 @@ void GRXWriter::CheckAttendanceDatabase() {
             sqlite::Query check(db, "PRAGMA quick_check");
             const char* answer = check.Step() ? check.StringColumn("quick_check") : nullptr;
             if (answer == nullptr || XString(answer) != "ok") problem = answer != nullptr ? answer : "no answer";
+        } catch (const sqlite::BusyError& e) {
+            heldBy = Detail(e).Length() > 0 ? Detail(e) : XString("database is locked");
         } catch (const XException& e) {
             problem = Detail(e).Length() > 0 ? Detail(e) : XString("it cannot be opened");
         }
     }
+    // A lock is no damage: moving the file away would lose the cache that the
+    // other process is using.
+    if (heldBy.Length() > 0)
+        LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() +
+                           " is held by another process (" + heldBy +
+                           "). Nothing was changed; run again once that process has finished.");
     if (problem.Length() == 0) return;
     LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" + problem +
                        "). It is left as it is: move it away or delete it, and the next run starts a new one.");
@@ -379,14 +388,13 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
         name = "Student Daily Attendance";
         file = "StudentDailyAtt.grt";
     }
-    updateDate = ReadUpdateDate(grxFolder);
+    updateDate = ReadUpdateDateUpToToday();
     PutLog(8, XString("StartAttTable: After: Update Date is: ") + updateDate.Format(dateFormat));
     // The blanking itself waits for the school start, which
     // WriteAttendanceTable is given: rows before it are never read again.
     blankPending = blank;
     if (blank) {
-        overlapDays = ReadOverlapInDays(grxFolder);
-        if (overlapDays.Length() == 0) overlapDays = "14";
+        overlapDays = ReadOverlapInDaysOrDefault();
         if (!updateDate.IsNull() && updateDate != XDate(0)) updateDate.Subtract(0, 0, overlapDays.ToInt());
     }
     PutLog(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate.Format(dateFormat));

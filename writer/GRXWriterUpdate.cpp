@@ -19,11 +19,13 @@ void GRXWriter::WriteSchoolConfig() {
     // The dates are recorded one day early, so the next update overlaps this one.
     XDate date = updateDate;
     if (date == XDate() || date == XDate(0)) date = updateDateTime.date;
+    // 1600-01-01 has no day before it: recorded as no date at all.
+    if (date == XDate(0)) date = XDate();
     if (date != XDate()) date.Subtract(0, 0, 1);
     XString dateText = date.Format(kSchoolConfigDatePattern);
 
     XString dateTimeText;
-    if (updateDateTime.date != XDate()) {
+    if (updateDateTime.date != XDate() && updateDateTime.date != XDate(0)) {
         XDateTime dateTime(updateDateTime);
         dateTime.Subtract(0, 0, 1, 0, 0, 0, 0);
         dateTimeText = dateTime.Format(kSchoolConfigDateTimePattern);

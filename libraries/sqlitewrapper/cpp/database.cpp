@@ -136,6 +136,13 @@ KeyFunction SetKeyFunction(KeyFunction function) {
 
 // ---- Database
 
+namespace {
+int busyTimeout = 30000;  // milliseconds
+}  // namespace
+
+void Database::SetBusyTimeout(int milliseconds) { busyTimeout = milliseconds; }
+int Database::BusyTimeout() { return busyTimeout; }
+
 Database::Database() : db_(nullptr), flags_(0) {}
 
 Database::~Database() {
@@ -166,8 +173,8 @@ void Database::Open(const char* path, int flags) {
     Check(rc == SQLITE_OK, rc, db_, "sqlite::Database::Open", path);
     // Extended result codes.
     sqlite3_extended_result_codes(db_, 1);
-    // Another process holding a lock is waited for up to 30 seconds.
-    sqlite3_busy_timeout(db_, 30000);
+    // Another process holding a lock is waited for (30 seconds unless set).
+    sqlite3_busy_timeout(db_, busyTimeout);
     // The key call, with the empty key.
     rc = keyFunction(db_, "", 0);
     Check(rc == SQLITE_OK, rc, db_, "sqlite::Database::Open", "Unable to decrypt database.");

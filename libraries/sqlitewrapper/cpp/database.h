@@ -149,6 +149,12 @@ public:
 
     sqlite3* Handle() const { return db_; }
 
+    // How long a connection opened after this call waits for another
+    // process's lock before it gives up (30 seconds unless set); tests that
+    // hold a lock shorten it.
+    static void SetBusyTimeout(int milliseconds);
+    static int BusyTimeout();
+
 private:
     // db_: the connection, null while closed. path_ and flags_: what the last
     // Open was given.
