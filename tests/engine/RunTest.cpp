@@ -97,12 +97,28 @@ TEST_F(RunTest, IncludedStudentsFollowTheEnrolmentRuleWithAndWithoutCutoff)
     EXPECT_EQ(Statement(Messages(9), "studemo"), Golden("included-students-cutoff.sql"));
 }
 
+// A text that names no real day under mm/dd/yyyy (day first by mistake, 30
+// February, 29 February outside a leap year) is as unparsable as any other:
+// it was once rolled over into a date years away, and every student who left
+// before that date vanished from the student files without a word.
 TEST_F(RunTest, AnUnparsableCutoffIsWarnedAboutAndMeansNoCutoff)
 {
-    ASSERT_TRUE(engine->Execute(RunParams("2013-06-01"), 0));
-    EXPECT_TRUE(Logged("Inactive cut-off date \"2013-06-01\" is not a date (mm/dd/yyyy); no cut-off is applied.", 4));
-    EXPECT_TRUE(Logged("Inactive Cutoff: ", 7));
-    EXPECT_EQ(StoreKeys(ExpEngine::kIncludedStudents), "1,3");
+    for (const char* text : {"2013-06-01", "31/08/2026", "02/30/2026", "99/99/2026", "02/29/2013", "13/01/2013",
+                             "00/15/2013", "06/00/2013"}) {
+        SCOPED_TRACE(text);
+        log.clear();
+        ASSERT_TRUE(engine->Execute(RunParams(text), 0));
+        EXPECT_TRUE(Logged(std::string("Inactive cut-off date \"") + text +
+                               "\" is not a date (mm/dd/yyyy); no cut-off is applied.",
+                           4));
+        EXPECT_TRUE(Logged("Inactive Cutoff: ", 7));
+        EXPECT_EQ(StoreKeys(ExpEngine::kIncludedStudents), "1,3");
+    }
+    // A leap day in a leap year is a cut-off.
+    log.clear();
+    ASSERT_TRUE(engine->Execute(RunParams("02/29/2012"), 0));
+    EXPECT_TRUE(Logged("Inactive Cutoff: 20120229", 7));
+    EXPECT_TRUE(Messages(4).empty());
 }
 
 // "Today" is read once, when the run starts: a run that passes midnight still

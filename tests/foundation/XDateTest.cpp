@@ -5,6 +5,7 @@
 #include "XClock.h"
 #include "XDate.h"
 #include "XDateTime.h"
+#include "XException.h"
 #include "XTime.h"
 
 namespace {
@@ -150,6 +151,91 @@ TEST_F(FixedClock, ParsePatterns) {
         EXPECT_EQ(Iso(d), c.expected) << c.text;
         EXPECT_EQ(Iso(XDate(c.format, c.text)), c.expected) << c.text;
     }
+}
+
+// A text from outside that names no real day is no date: never counted on into
+// another day (a day first by mistake became a cut-off two years away).
+TEST_F(FixedClock, TextsThatNameNoRealDayAreUnparsable) {
+    struct Case { const char* format; const char* text; bool ok; const char* expected; };
+    const Case cases[] = {
+        {"mm/dd/yyyy", "31/08/2026", false, ""},   // day first: month 31
+        {"mm/dd/yyyy", "02/30/2026", false, ""},
+        {"mm/dd/yyyy", "99/99/2026", false, ""},
+        {"mm/dd/yyyy", "13/01/2026", false, ""},
+        {"mm/dd/yyyy", "00/10/2026", false, ""},
+        {"mm/dd/yyyy", "10/00/2026", false, ""},
+        {"mm/dd/yyyy", "04/31/2026", false, ""},
+        {"mm/dd/yyyy", "02/29/2026", false, ""},   // not a leap year
+        {"mm/dd/yyyy", "02/29/1900", false, ""},   // a century that is not one
+        {"mm/dd/yyyy", "02/29/2000", true, "2000-02-29"},
+        {"mm/dd/yyyy", "02/29/2028", true, "2028-02-29"},
+        {"mm/dd/yyyy", "12/31/2026", true, "2026-12-31"},
+        {"mm/dd/yyyy", "1/1/2026", true, "2026-01-01"},
+        {"YYYY-MM-DD", "2026-09-31", false, ""},
+        {"YYYY-MM-DD", "2026-09-30", true, "2026-09-30"},
+        {"dd-mmm-yyyy", "30-Feb-2026", false, ""},  // SchoolConfig.xml's update date
+        {"dd-mmm-yyyy", "31-Dec-2026", true, "2026-12-31"},
+        {"dd-mmm-yyyy hh:nn:ss", "31-Sep-2026 10:00:00", false, ""},
+        {"MM/DD/YY", "02/29/27", false, ""},
+    };
+    for (const Case& c : cases) {
+        XDate d(1);
+        EXPECT_EQ(d.Parse(c.format, c.text), c.ok) << c.format << " " << c.text;
+        EXPECT_EQ(Iso(d), c.expected) << c.format << " " << c.text;
+        EXPECT_EQ(Iso(XDate(c.format, c.text)), c.expected) << c.format << " " << c.text;
+    }
+    // The date and time of SchoolConfig.xml: the time is kept, the date is not.
+    XDateTime dateTime;
+    EXPECT_TRUE(dateTime.Parse("dd-mmm-yyyy hh:nn:ss", "31-Sep-2026 10:00:00"));
+    EXPECT_TRUE(dateTime.date.IsNull());
+}
+
+// The day arithmetic raises for a result outside 1600-01-01 to 9999-12-31 and
+// leaves the date as it was; it never wraps round the day number.
+TEST(XDate, ArithmeticOutsideTheCalendarRaises) {
+    struct Case { const char* start; bool add; int y, m, d; const char* expected; };
+    const Case cases[] = {
+        {"2026-12-16", false, 0, 0, 2147483647, nullptr},
+        {"2026-12-16", false, 0, 0, -2147483647 - 1, nullptr},
+        {"2026-12-16", true, 0, 0, 2147483647, nullptr},
+        {"2026-12-16", true, 0, 0, 3000000, nullptr},    // past 9999-12-31
+        {"1600-01-01", false, 0, 0, 1, nullptr},
+        {"9999-12-31", true, 0, 0, 1, nullptr},
+        {"2026-12-16", true, 8000, 0, 0, nullptr},
+        {"2026-12-16", false, 0, 12 * 427, 0, nullptr},
+        {"2026-12-16", true, 2147483647, 2147483647, 0, nullptr},
+        {"2026-12-16", false, -2147483647 - 1, 0, 0, nullptr},
+        {"9999-12-31", false, 0, 0, 0, "9999-12-31"},
+        {"1600-01-02", false, 0, 0, 1, "1600-01-01"},
+        {"9999-11-30", true, 0, 1, 0, "9999-12-30"},
+        {"1601-01-31", false, 1, 0, 30, "1600-01-01"},
+        {"2026-12-16", false, 0, 0, -100000, "2300-10-01"},  // absurd, but a date
+    };
+    for (const Case& c : cases) {
+        XDate d;
+        ASSERT_TRUE(d.FromString(c.start));
+        const XDate before = d;
+        SCOPED_TRACE(std::string(c.start) + (c.add ? " + " : " - ") + std::to_string(c.y) + "/" +
+                     std::to_string(c.m) + "/" + std::to_string(c.d));
+        auto move = [&] { c.add ? d.Add(c.y, c.m, c.d) : d.Subtract(c.y, c.m, c.d); };
+        if (c.expected == nullptr) {
+            EXPECT_THROW(move(), XException);
+            EXPECT_EQ(d, before);
+        } else {
+            EXPECT_NO_THROW(move());
+            EXPECT_EQ(Iso(d), c.expected);
+        }
+    }
+    // A null date counts as 1600-01-01, which has no day before it.
+    XDate null;
+    EXPECT_THROW(null.Subtract(0, 0, 1), XException);
+    // The date and time move together or not at all.
+    XDateTime dt;
+    ASSERT_TRUE(dt.FromString("9999-12-31 23:00:00.000"));
+    EXPECT_THROW(dt.Add(0, 0, 0, 2, 0, 0, 0), XException);
+    EXPECT_EQ(std::string(dt.Format("YYYY-MM-DD HH:NN").CStr()), "9999-12-31 23:00");
+    EXPECT_THROW(dt.Subtract(0, 0, 2147483647, -48, 0, 0, 0), XException);
+    EXPECT_EQ(std::string(dt.Format("YYYY-MM-DD HH:NN").CStr()), "9999-12-31 23:00");
 }
 
 TEST_F(FixedClock, ClockSeamDrivesTodayAndNow) {
