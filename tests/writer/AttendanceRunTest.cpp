@@ -40,6 +40,7 @@ protected:
         source.attendance = std::move(attendance);
         bool result = source.RunExtraction(Folder(), flags, version);
         log = source.log;
+        windows = source.windows;
         TestClock::Reading().minute += 1;  // the next run starts a minute later
         return result;
     }
@@ -57,8 +58,19 @@ protected:
         return text.substr(open, text.find('"', open) - open);
     }
 
+    // Sets one attribute of SchoolConfig.xml as the host (or a hand) could.
+    void Rewrite(const std::string& element, const std::string& attribute, const std::string& value) {
+        std::string text = ReadBytes(PathOf("SchoolConfig.xml"));
+        size_t at = text.find("<" + element + " " + attribute + "=\"");
+        ASSERT_NE(at, std::string::npos) << element;
+        size_t open = text.find('"', at) + 1;
+        text.replace(open, text.find('"', open) - open, value);
+        WriteBytes(PathOf("SchoolConfig.xml"), text);
+    }
+
     std::string output_;
     std::vector<std::string> log;
+    std::vector<std::string> windows;  // of the last run, "from..to"
 };
 
 TEST_F(AttendanceRunTest, ASecondRunCleansUpOnlyWhenAComparedSettingChanged) {
@@ -193,6 +205,60 @@ TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
     EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
     EXPECT_EQ("23-Mar-2013", Recorded("UpdateDate"));
     EXPECT_EQ("23-Mar-2013 13:46:07", Recorded("UpdateDateTime"));
+}
+
+// An overlap outside 0 to 366 days, or an update date after today, once moved the
+// start of the re-read span into the future (or wrapped the day number): every
+// later run succeeded and sent nothing. The default overlap, or today, stands in
+// with a warning, the changed code is sent, and what is recorded is sound again.
+TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSent) {
+    const std::string overlap = "4|The overlap \"";
+    const std::string taken = "\" recorded in SchoolConfig.xml is not a number of days from 0 to 366; 14 is taken instead.|";
+    struct Case {
+        const char* what;
+        const char* element;
+        const char* attribute;
+        const char* value;
+        std::string warning;
+        const char* firstWindowFrom;
+        const char* overlapAfter;  // what SchoolConfig.xml records afterwards
+        const char* code;          // the cached code of the changed row afterwards
+    };
+    const Case cases[] = {
+        {"negative", "OverlapInDays", "OverlapValue", "-100000", overlap + "-100000" + taken, "2013-03-10", "14", "T"},
+        {"largest int", "OverlapInDays", "OverlapValue", "2147483647", overlap + "2147483647" + taken, "2013-03-10",
+         "14", "T"},
+        {"past a year", "OverlapInDays", "OverlapValue", "367", overlap + "367" + taken, "2013-03-10", "14", "T"},
+        {"no number", "OverlapInDays", "OverlapValue", "two weeks", overlap + "two weeks" + taken, "2013-03-10", "14",
+         "T"},
+        {"a whole year", "OverlapInDays", "OverlapValue", "366", "", "2012-09-03", "366", "T"},  // the school start
+        {"none", "OverlapInDays", "OverlapValue", "0", "", "2013-03-24", "0", "A"},  // 03/20 is not read again
+        {"update date in 2300", "UpdateDate", "UpdateDateValue", "30-Sep-2300",
+         "4|The update date 09/30/2300 recorded in SchoolConfig.xml is after today; today is taken instead.|",
+         "2013-03-11", "14", "T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.what);
+        ASSERT_TRUE(Run("North"));
+        ASSERT_EQ("14", Recorded("OverlapInDays"));
+        Rewrite(c.element, c.attribute, c.value);
+
+        ASSERT_TRUE(Run("North", 2, "1.0.0", {{"S1", "1", "03/20/2013", "T"}}));
+
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(Logged(c.warning));
+        } else {
+            for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+        }
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ(std::string(c.firstWindowFrom), windows.front().substr(0, 10));
+        // A re-read change reached the update file and is marked as sent.
+        EXPECT_EQ((std::vector<std::string>{std::string("S1|2013-03-20|1|AttPerRef|") + c.code + "|" + c.code}),
+                  CacheRows(CachePath()));
+        EXPECT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+        EXPECT_EQ(c.overlapAfter, Recorded("OverlapInDays"));
+    }
 }
 
 // Each compared setting that differs is named with its recorded and its new
