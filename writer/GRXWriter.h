@@ -237,6 +237,7 @@ public:
 
 protected:
     sqlite::Database attendanceDatabase;  // Attendance.db; closed until SetAttendanceDatabase
+    XString createTableFailure;           // why the last CreateAttendanceTable failed, for the run's error
 
 private:
     struct AttendanceRow;

@@ -228,6 +228,7 @@ bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder)
 
 bool GRXWriter::CreateAttendanceTable(const char* table) {
     XString name(table);
+    createTableFailure = XString();
     try {
         if (name == kDailyTable || name == kPeriodTable) {
             const char* key = KeyColumn(table);
@@ -238,6 +239,7 @@ bool GRXWriter::CreateAttendanceTable(const char* table) {
         return true;
     } catch (const XException& e) {
         PutLog(8, XString("Attendance: Create Table Failed: ") + table + ": " + Detail(e));
+        createTableFailure = Detail(e).Length() > 0 ? Detail(e) : XString(e.what());
         return false;
     }
 }
@@ -315,6 +317,20 @@ void GRXWriter::CheckAttendanceDatabase() {
             sqlite::Query check(db, "PRAGMA quick_check");
             const char* answer = check.Step() ? check.StringColumn("quick_check") : nullptr;
             if (answer == nullptr || XString(answer) != "ok") problem = answer != nullptr ? answer : "no answer";
+            check.Finalize();
+            // Another process that is writing lets the check read, but would
+            // stop the run's first write after the same wait: ask for the
+            // write lock now, while nothing has changed. Other refusals (a
+            // read-only file) are left to the write itself, as before.
+            if (problem.Length() == 0) {
+                try {
+                    db.Execute("BEGIN IMMEDIATE");
+                    db.Execute("ROLLBACK");
+                } catch (const sqlite::BusyError&) {
+                    throw;
+                } catch (const XException&) {
+                }
+            }
         } catch (const sqlite::BusyError& e) {
             heldBy = Detail(e).Length() > 0 ? Detail(e) : XString("database is locked");
         } catch (const XException& e) {
@@ -379,7 +395,8 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
     if (!SetAttendanceDatabase(grxFolder.GetPath()))
         LogAndThrow(3, XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath());
     if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
-        LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table);
+        LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table +
+                           (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString()));
     XString name, file;
     if (attendanceTableName == kPeriodTable) {
         name = "Student Period Attendance";

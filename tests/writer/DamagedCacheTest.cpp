@@ -127,4 +127,85 @@ TEST_F(DamagedCacheTest, AJournalLeftByAKilledRunIsRolledBack) {
     for (const std::string& row : CacheRows(cache)) EXPECT_EQ(std::string::npos, row.find("|X")) << row;
 }
 
+// A cache that another process holds locked through the whole wait is no damage:
+// the run fails saying so and that nothing was changed, never telling the user
+// to move away or delete a file that is in use. Both a reader shut out (the
+// other process is committing) and a writer shut out (it is writing) count.
+TEST_F(DamagedCacheTest, ACacheLockedByAnotherProcessIsReportedAsHeldAndLeftAlone) {
+    for (const char* lock : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(lock);
+        const std::string folder = Folder() + lock + "/";
+        const std::string cache = folder + "Attendance/Attendance.db";
+        ASSERT_TRUE(Run(folder));
+        const int waited = sqlite::Database::BusyTimeout();
+        sqlite::Database::SetBusyTimeout(300);
+        int ready[2], release[2];
+        ASSERT_EQ(0, pipe(ready));
+        ASSERT_EQ(0, pipe(release));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite::Database db;
+            db.Open(cache.c_str(), 2);
+            db.Execute(lock);
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
+            if (read(release[0], &byte, 1) < 0) _exit(1);  // holds the lock until told
+            _exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(1, read(ready[0], &byte, 1));
+        const auto before = Snapshot(folder);
+
+        const bool result = Run(folder);
+
+        ASSERT_EQ(1, write(release[1], &byte, 1));
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+        sqlite::Database::SetBusyTimeout(waited);
+
+        EXPECT_FALSE(result);
+        const std::string expected = "3|Attendance: The attendance cache " + cache +
+                                     " is held by another process (database is locked). Nothing was changed; run "
+                                     "again once that process has finished.|";
+        bool said = false;
+        for (const auto& line : log) {
+            said = said || line == expected;
+            EXPECT_EQ(std::string::npos, line.find("move it away")) << line;
+        }
+        EXPECT_TRUE(said);
+        EXPECT_EQ(before, Snapshot(folder));
+        // Once the other process is done, the next run goes on with the cache.
+        EXPECT_TRUE(Run(folder));
+        EXPECT_EQ(2u, CacheRows(cache).size());
+    }
+}
+
+// Every connection opened while it is installed finds its database full once it
+// holds one page: a new cache then fails at its first table.
+int FullAtOnePage(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
+}
+
+// A disk that is full while the cache is made: the run's error says why, not
+// only the Debug line before it.
+TEST_F(DamagedCacheTest, ACacheThatCannotBeMadeSaysWhyInTheError) {
+    const std::string folder = Folder();
+    using Entry = void (*)();
+    ASSERT_EQ(SQLITE_OK, sqlite3_auto_extension(reinterpret_cast<Entry>(&FullAtOnePage)));
+    const bool result = Run(folder);
+    sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&FullAtOnePage));
+
+    EXPECT_FALSE(result);
+    bool said = false;
+    for (const auto& line : log)
+        said = said ||
+               line == "3|Attendance: The attendance table could not be created: PERIOD_ATT (database or disk is full)|";
+    EXPECT_TRUE(said);
+    // With room again the run makes the cache.
+    EXPECT_TRUE(Run(folder));
+    EXPECT_EQ(2u, CacheRows(folder + "Attendance/Attendance.db").size());
+}
+
 }  // namespace
