@@ -383,7 +383,7 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
     const Case cases[] = {
         {"the cache cannot be opened", nullptr, "8|Set Database: |SetAttendanceDatabase"},
         {"the table is neither created nor there", "CREATE VIEW PERIOD_ATT AS SELECT 1 AS stdkey",
-         "3|Attendance: The attendance table could not be created: PERIOD_ATT|"},
+         "3|Attendance: The attendance table could not be created: PERIOD_ATT (view PERIOD_ATT already exists)|"},
         {"the blanking fails",
          "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
          "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
