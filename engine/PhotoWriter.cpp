@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "XBuffer.h"
 #include "XException.h"
@@ -39,6 +40,65 @@ XString LibraryReason(const char* what) {
     size_t at = text.find(" @ ");
     if (at != std::string::npos) text.erase(at);
     return XString(("not converted: " + text).c_str());
+}
+
+uint32_t BigEndian(const uint8_t* p, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+// The size a PNG or JPEG header gives, read here: the library refuses to
+// even look at the header of an image past its width and height limits.
+bool HeaderSize(const uint8_t* data, uint32_t size, const char* format, size_t* width, size_t* height) {
+    if (std::strcmp(format, "PNG") == 0) {
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+        *width = BigEndian(data + 16, 4);
+        *height = BigEndian(data + 20, 4);
+        return true;
+    }
+    if (std::strcmp(format, "JPEG") == 0) {
+        // The segments up to the first start of frame (C0 to CF, less the
+        // table markers C4, C8 and CC), which holds height, then width.
+        for (uint32_t at = 2; at + 9 <= size && data[at] == 0xFF;) {
+            const uint8_t marker = data[at + 1];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *height = BigEndian(data + at + 5, 2);
+                *width = BigEndian(data + at + 7, 2);
+                return true;
+            }
+            at += 2 + BigEndian(data + at + 2, 2);
+        }
+    }
+    return false;
+}
+
+// When the image's header gives a size beyond the limits: the reason that
+// says so. The library itself then often says only that no image was loaded.
+XString TooLarge(const uint8_t* data, uint32_t size, const char* format) {
+    size_t width = 0, height = 0;
+    if (!HeaderSize(data, size, format, &width, &height)) {
+        try {
+            Magick::Blob blob(data, size);
+            Magick::Image image;
+            image.subImage(0);
+            image.subRange(1);
+            image.magick(format);
+            image.ping(blob);  // the header only: no pixels are decoded
+            width = image.columns();
+            height = image.rows();
+        } catch (...) {
+            return XString();
+        }
+    }
+    if (width <= PhotoWriter::kMaxWidth && height <= PhotoWriter::kMaxHeight &&
+        uint64_t(width) * height <= PhotoWriter::kMaxArea)
+        return XString();
+    return XString(("not converted: too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels; at most " + std::to_string(PhotoWriter::kMaxWidth) + " x " +
+                    std::to_string(PhotoWriter::kMaxHeight) + " and " + std::to_string(PhotoWriter::kMaxArea) +
+                    " pixels in all)")
+                       .c_str());
 }
 
 bool StartsWith(const uint8_t* data, uint32_t size, const char* magic, uint32_t length) {
@@ -156,6 +216,8 @@ bool PhotoWriter::ConvertToJpeg(const uint8_t* data, uint32_t size, const char* 
     } catch (...) {
         failure = "not converted: unknown failure";
     }
+    const XString tooLarge = TooLarge(data, size, format);
+    if (tooLarge.Length() > 0) failure = tooLarge;
     // A coder stopped by the deadline may fail in its own words, or not at all.
     if (deadline.expired) {
         failure = XString("not converted: took longer than ") + XString(static_cast<int>(timeLimitSeconds)) +

@@ -186,7 +186,9 @@ XDate& XDate::Move(int64_t years, int64_t months, int64_t days) {
     // Never wrapped round the 32 bits of the day number, nor run into the null
     // date: a date moved out of the calendar is an error of whoever moved it.
     if (target < 0 || target > kLastDay) {
-        XThrow(ERANGE, "The date %s moved by %lld years, %lld months and %lld days falls outside 1600-01-01 to 9999-12-31.",
+        XThrow(ERANGE,
+               "The date %s moved by %lld years, %lld months and %lld days falls outside 1600-01-01 to "
+               "9999-12-31.",
                XDate(static_cast<uint32_t>(from)).ToString().CStr(), static_cast<long long>(years),
                static_cast<long long>(months), static_cast<long long>(days));
     }

@@ -60,7 +60,7 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
         if (error == kNotRegularFile) {
             XThrow(0, "Not a regular file: %s", path.GetPath());
         }
-        XThrow(0, "Could not open file ( %d ): %s", error, path.GetPath());
+        XThrow(0, "Could not open file ( %d ): %s (%s)", error, path.GetPath(), std::strerror(error));
     }
     size_ = (mode & (kXFileRead | kXFileAppend)) != 0 ? GetSize() : 0;
     position_ = 0;

@@ -103,8 +103,8 @@ void XFileSpec::SetPath(const char* path) {
     // anything longer would not fit, and cutting it would name another file.
     bool folder = length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
     if (length > kMaxPath + (folder ? 1 : 0)) {
-        XThrow(0, "Path length (%u) would exceed maximum %u.", static_cast<unsigned>(length),
-               static_cast<unsigned>(kMaxPath));
+        XThrow(0, "Path length (%u) would exceed maximum %u. Path: %s", static_cast<unsigned>(length),
+               static_cast<unsigned>(kMaxPath), path);
     }
     // memmove: the text may be a part of this very path (its name, say).
     std::memmove(path_, path, length + 1);
@@ -131,8 +131,12 @@ void XFileSpec::SetName(const char* name) {
     size_t length = name ? std::strlen(name) : 0;
     size_t room = front < kMaxPath ? kMaxPath - front : 0;
     if (length > room) {
-        XThrow(0, "Appended length (%u) would make path length exceed maximum %u.",
-               static_cast<unsigned>(length), static_cast<unsigned>(room));
+        // Said after the sentence itself: the path that was refused.
+        std::string refused(path_, slash != nullptr ? front : front - 1);
+        refused += slash != nullptr ? "" : "/";
+        refused += copy;
+        XThrow(0, "Appended length (%u) would make path length exceed maximum %u. Path: %s",
+               static_cast<unsigned>(length), static_cast<unsigned>(room), refused.c_str());
     }
     if (slash == nullptr) {
         path_[front - 1] = '/';

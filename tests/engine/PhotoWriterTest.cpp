@@ -174,6 +174,60 @@ TEST(PhotoWriterConvert, TheNamedFormatIsDecodedAndNothingIsGuessed) {
     EXPECT_NE(std::string(reason.CStr()).find("security policy"), std::string::npos) << reason.CStr();
 }
 
+// A bitmap whose header gives width x height, followed by only a few pixel
+// bytes: enough for the library to read the size from.
+std::string BitmapHeader(uint32_t width, uint32_t height) {
+    std::string bytes(54, '\0');
+    auto put = [&](size_t at, uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54 + 64, 4);  // file size
+    put(10, 54, 4);      // pixel data offset
+    put(14, 40, 4);      // information header size
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);       // planes
+    put(28, 24, 2);      // bits per pixel
+    return bytes + std::string(64, '\x7F');
+}
+
+// A photo over the size limits is refused saying so: the library's own words
+// were "No image was loaded", which sent people looking for a damaged file.
+TEST(PhotoWriterConvert, APhotoOverTheSizeLimitsIsSaidToBeTooLarge) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* format;
+        const char* size;  // null: not too large
+    };
+    const Case cases[] = {
+        {"wider", Fixture("wide-9000x4.png"), "PNG", "9000 x 4"},
+        {"taller", BitmapHeader(4, 9000), "BMP", "4 x 9000"},
+        {"more pixels in all", BitmapHeader(7000, 7000), "BMP", "7000 x 7000"},
+        {"a taller JPEG", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x23\x28\x00\x64", 11) + std::string(80, '\x11'),
+         "JPEG", "100 x 9000"},
+        {"within the limits, cut short", BitmapHeader(40, 30), "BMP", nullptr},
+        {"a JPEG within the limits, cut short", Fixture("photo-40x30.jpg").substr(0, 300), "JPEG", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string jpeg;
+        XString reason;
+        EXPECT_FALSE(PhotoWriter::ConvertToJpeg(Bytes(c.bytes), c.bytes.size(), c.format, &jpeg, &reason));
+        const std::string text = reason.CStr();
+        if (c.size != nullptr) {
+            EXPECT_EQ("not converted: too large (" + std::string(c.size) +
+                          " pixels; at most 8192 x 8192 and 48000000 pixels in all)",
+                      text);
+        } else {
+            EXPECT_EQ(0u, text.rfind("not converted: ", 0)) << text;
+            EXPECT_EQ(std::string::npos, text.find("too large")) << text;
+        }
+    }
+}
+
 class PhotoWriterWrite : public TempFolderTest {
 protected:
     XFileSpec Folder() const { return XFileSpec((Path("Extracted Photos/Students/")).c_str()); }

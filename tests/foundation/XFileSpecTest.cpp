@@ -120,7 +120,8 @@ TEST(XFileSpec, PathsAtAndOverTheLimit) {
         over.SetName("123456789");
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_STREQ(e.what(), "Appended length (9) would make path length exceed maximum 8.");
+        EXPECT_EQ(std::string(e.what()),
+                  "Appended length (9) would make path length exceed maximum 8. Path: " + folder + "123456789");
         EXPECT_EQ(e.Code(), 0u);
     }
     EXPECT_STREQ(over.GetPath(), folder.c_str());  // unchanged by the refusal
@@ -128,10 +129,18 @@ TEST(XFileSpec, PathsAtAndOverTheLimit) {
         path.SetName("x");  // no room at all behind a 261-character folder
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_STREQ(e.what(), "Appended length (1) would make path length exceed maximum 0.");
+        EXPECT_EQ(std::string(e.what()),
+                  "Appended length (1) would make path length exceed maximum 0. Path: " + std::string(path.GetPath()) +
+                      "x");
     }
+    // The refusal names the path, so that a user can tell which one to shorten.
     std::string tooLong = "/" + std::string(260, 'x');
-    EXPECT_THROW(XFileSpec(tooLong.c_str()), XException);
+    try {
+        XFileSpec refused(tooLong.c_str());
+        FAIL() << "no exception";
+    } catch (XException& e) {
+        EXPECT_EQ(std::string(e.what()), "Path length (261) would exceed maximum 260. Path: " + tooLong);
+    }
 }
 
 class XFileSpecOnDisk : public TempFolderTest {};

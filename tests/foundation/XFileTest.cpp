@@ -113,7 +113,9 @@ TEST_F(XFileTest, Failures) {
         file.Open(At("dir"), kXFileWrite, false);  // a folder stands there
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_EQ(std::string(e.what()), "Could not open file ( " + std::to_string(EISDIR) + " ): " + Path("dir"));
+        // The number, the path and the system's own words for the number.
+        EXPECT_EQ(std::string(e.what()),
+                  "Could not open file ( " + std::to_string(EISDIR) + " ): " + Path("dir") + " (Is a directory)");
         EXPECT_EQ(e.Code(), 0u);
     }
     EXPECT_FALSE(file.IsOpen());

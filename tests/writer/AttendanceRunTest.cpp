@@ -213,7 +213,8 @@ TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
 // with a warning, the changed code is sent, and what is recorded is sound again.
 TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSent) {
     const std::string overlap = "4|The overlap \"";
-    const std::string taken = "\" recorded in SchoolConfig.xml is not a number of days from 0 to 366; 14 is taken instead.|";
+    const std::string taken =
+        "\" recorded in SchoolConfig.xml is not a number of days from 0 to 366; 14 is taken instead.|";
     struct Case {
         const char* what;
         const char* element;

@@ -198,10 +198,10 @@ TEST_F(DamagedCacheTest, ACacheThatCannotBeMadeSaysWhyInTheError) {
     sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&FullAtOnePage));
 
     EXPECT_FALSE(result);
+    const std::string expected =
+        "3|Attendance: The attendance table could not be created: PERIOD_ATT (database or disk is full)|";
     bool said = false;
-    for (const auto& line : log)
-        said = said ||
-               line == "3|Attendance: The attendance table could not be created: PERIOD_ATT (database or disk is full)|";
+    for (const auto& line : log) said = said || line == expected;
     EXPECT_TRUE(said);
     // With room again the run makes the cache.
     EXPECT_TRUE(Run(folder));
