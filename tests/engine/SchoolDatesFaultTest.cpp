@@ -45,4 +45,25 @@ TEST_F(SchoolDatesFaultTest, ACalendarThatCannotBeReadFailsInsteadOfGuessing) {
     }
 }
 
+// A calendar date that names no real day (30 February, 31 September) is no
+// date: never rolled over into the next month, where it would move the school
+// year's end and with it the attendance windows.
+TEST_F(SchoolDatesFaultTest, ACalendarDateThatNamesNoRealDayIsNoDate) {
+    for (const char* text : {"2013-09-31", "2013-02-30", "2013-13-01"}) {
+        SCOPED_TRACE(text);
+        Sql(std::string("UPDATE trkcal SET ddate = '") + text + "' WHERE ddate = '2013-09-09';");
+        log.clear();
+        engine->SetSchool("100");
+        engine->ConnectTo("EngineSIS");
+        XDate start, end;
+        EXPECT_NO_THROW(engine->DetermineSchoolStartEndDates(&start, &end));
+        engine->Disconnect();
+        Sql(std::string("UPDATE trkcal SET ddate = '2013-09-09' WHERE ddate = '") + text + "';");
+        EXPECT_EQ(std::string(start.ToString().CStr()), "2013-09-02");
+        EXPECT_NE(std::string(end.ToString().CStr()), "2013-10-01");
+        EXPECT_NE(std::string(end.ToString().CStr()), "2013-03-02");
+        EXPECT_LT(end.DayNumber(), XDate().SetYMD(2013, 9, 9).DayNumber()) << end.ToString().CStr();
+    }
+}
+
 }  // namespace
