@@ -412,7 +412,11 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
     blankPending = blank;
     if (blank) {
         overlapDays = ReadOverlapInDaysOrDefault();
-        if (!updateDate.IsNull() && updateDate != XDate(0)) updateDate.Subtract(0, 0, overlapDays.ToInt());
+        const uint32_t overlap = static_cast<uint32_t>(overlapDays.ToInt());
+        // A recorded date within the overlap of 1600-01-01 has no date that far
+        // back: the re-read starts at the school start, as for no date at all.
+        if (!updateDate.IsNull() && updateDate != XDate(0))
+            updateDate = updateDate.DayNumber() > overlap ? updateDate.Subtract(0, 0, overlap) : XDate(0);
     }
     PutLog(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate.Format(dateFormat));
     BeginTable(name, file, false);

@@ -237,6 +237,7 @@ TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSen
         {"update date in 2300", "UpdateDate", "UpdateDateValue", "30-Sep-2300",
          "4|The update date 09/30/2300 recorded in SchoolConfig.xml is after today; today is taken instead.|",
          "2013-03-11", "14", "T"},
+        {"update date in 1600", "UpdateDate", "UpdateDateValue", "05-Jan-1600", "", "2012-09-03", "14", "T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
