@@ -211,6 +211,7 @@ TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
 // start of the re-read span into the future (or wrapped the day number): every
 // later run succeeded and sent nothing. The default overlap, or today, stands in
 // with a warning, the changed code is sent, and what is recorded is sound again.
+// An update date that names no real day reads as no date: all is read again.
 TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSent) {
     const std::string overlap = "4|The overlap \"";
     const std::string taken =
@@ -238,6 +239,8 @@ TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSen
          "4|The update date 09/30/2300 recorded in SchoolConfig.xml is after today; today is taken instead.|",
          "2013-03-11", "14", "T"},
         {"update date in 1600", "UpdateDate", "UpdateDateValue", "05-Jan-1600", "", "2012-09-03", "14", "T"},
+        // No real day: as unreadable as any other text, never 2 March.
+        {"update date 30 February", "UpdateDate", "UpdateDateValue", "30-Feb-2013", "", "2012-09-03", "14", "T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
