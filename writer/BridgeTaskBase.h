@@ -64,6 +64,7 @@ public:
     static XDateTime Now();
     static XDate Today();
 
+protected:
     // The update date SchoolConfig.xml records. One after today is no update
     // that happened: it would start the attendance windows in the future and
     // every later run would send nothing, so today stands in for it, with a
@@ -74,7 +75,6 @@ public:
     // recorded text when that is no whole number of days from 0 to 366.
     XString ReadOverlapInDaysOrDefault();
 
-protected:
     ParamMap* runParams;        // Execute's own copy while it runs; null otherwise
     int runFlags = 0;           // Execute's flags while it runs; 0 otherwise
     XFileSpec grxFolder;        // the run's output folder; empty until SetGRXFolder succeeds
