@@ -22,6 +22,9 @@ namespace ado {
 namespace {
 
 constexpr const char16_t* kSource = u"ADODB.Connection";
+// What SQL Server's drivers report as SQL_DBMS_NAME: the only DBMS that knows the
+// table hint the engine writes.
+constexpr const char* kSqlServer = "Microsoft SQL Server";
 
 bool NamesSqlite(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -176,12 +179,44 @@ void Connection::Close() {
 
 std::string Connection::StatementText(const std::u16string& sql) const {
   std::string text = QString::fromUtf16(sql.data(), static_cast<int>(sql.size())).toUtf8().toStdString();
-  if (dbmsName_ == "SQLite") {
-    static const std::string hint = " WITH (NOLOCK) ";
-    for (size_t at = text.find(hint); at != std::string::npos; at = text.find(hint, at))
-      text.replace(at, hint.size(), " ");
+  return TextForDbms(dbmsName_, text);
+}
+
+std::string Connection::TextForDbms(const std::string& dbmsName, const std::string& text) {
+  if (dbmsName == kSqlServer) return text;
+  static const std::string hint = " WITH (NOLOCK) ";
+  std::string out;
+  out.reserve(text.size());
+  // The quote that opened the literal or quoted name we are in, else 0. Within
+  // one, a doubled closing quote stands for itself, so it never ends it early.
+  char closing = 0;
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (closing != 0) {
+      out += c;
+      ++at;
+      if (c == closing) {
+        if (at < text.size() && text[at] == closing) {
+          out += text[at++];
+        } else {
+          closing = 0;
+        }
+      }
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      closing = c;
+    } else if (c == '[') {
+      closing = ']';
+    } else if (c == ' ' && text.compare(at, hint.size(), hint) == 0) {
+      // Its closing blank stays, and may open the next hint.
+      at += hint.size() - 1;
+      continue;
+    }
+    out += c;
+    ++at;
   }
-  return text;
+  return out;
 }
 
 void Connection::Attach(Recordset* recordset) { recordsets_.push_back(recordset); }
