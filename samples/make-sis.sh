@@ -162,7 +162,11 @@ load_postgres() {
         if [[ $notnull == 1 ]]; then defs+=" NOT NULL"; fi
         if [[ $pk != 0 ]]; then keys+="${keys:+, }\"$name\""; fi
         list+="${list:+, }\"$name\""
-        if [[ $type == bytea ]]; then select+="${select:+, }'\\x' || hex(\"$name\")"; else select+="${select:+, }\"$name\""; fi
+        if [[ $type == bytea ]]; then
+          select+="${select:+, }CASE WHEN \"$name\" IS NOT NULL THEN '\\x' || hex(\"$name\") END"
+        else
+          select+="${select:+, }\"$name\""
+        fi
       done <<<"$columns"
       flush_table
     } | sqlite3 -bail "$db"
