@@ -63,8 +63,9 @@ start_server() {
   fi
   rm -f "$folder/pwfile"
 
-  # A throw-away cluster: nothing needs to survive a crash. No parallel plans,
-  # so that one query over unchanged data always gives its rows in one order.
+  # A throw-away cluster: nothing needs to survive a crash. No parallel plans
+  # and no statistics made behind the tests' backs, so that one query over
+  # unchanged data always gives its rows in one order.
   local port tries
   for tries in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 30000))
@@ -77,6 +78,7 @@ fsync = off
 synchronous_commit = off
 full_page_writes = off
 max_parallel_workers_per_gather = 0
+autovacuum = off
 max_connections = 40
 shared_buffers = 32MB
 CONF

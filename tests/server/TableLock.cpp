@@ -34,8 +34,10 @@ TableLock::TableLock(const std::string& folder, const std::string& database, con
 TableLock::~TableLock() { Release(); }
 
 std::string TableLock::WaitingBackend(const std::atomic<bool>& stop) const {
+    // A client's session (not autovacuum's), and not one of psql's (this test's).
     const std::string waiting = "SELECT pid FROM pg_stat_activity WHERE datname = '" + database_ +
-                                "' AND wait_event_type = 'Lock' AND pid <> pg_backend_pid() LIMIT 1";
+                                "' AND wait_event_type = 'Lock' AND backend_type = 'client backend' "
+                                "AND application_name <> 'psql' LIMIT 1";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!stop && std::chrono::steady_clock::now() < deadline) {
         std::string pid = PostgresServer::Psql(folder_, database_, waiting);

@@ -21,8 +21,9 @@ public:
     // True once the lock is granted (waits up to 30 seconds for it).
     bool Held() const { return held_; }
 
-    // The process id of a session of the database that waits for a lock, once
-    // there is one; empty when stop became true or 5 minutes passed first.
+    // The process id of a client session of the database (not psql) that waits
+    // for a lock, once there is one; empty when stop became true or 5 minutes
+    // passed first.
     std::string WaitingBackend(const std::atomic<bool>& stop) const;
 
     // Ends the holding session's transaction and the session; a session the
