@@ -2,14 +2,21 @@
 // driver (the wide-character read path), against the SQLite run of the same
 // sample on the same clock. A server chooses its own row order, so the table
 // files and the update file's data lines are compared as multisets; the main
-// file, SchoolConfig.xml and the photos byte for byte, times marked.
+// file, SchoolConfig.xml and the photos byte for byte, times marked. And the
+// ADO layer's own part: the SQL Server table hint never reaches the server.
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <QString>
+
+#include "PostgresServer.h"
 #include "ServerTest.h"
+#include "ado/Connection.h"
+#include "ado/Fields.h"
+#include "ado/Recordset.h"
 
 using namespace reliability;
 using namespace server;
@@ -101,4 +108,26 @@ TEST_F(ServerRun, NonAsciiTextComesOutOfTheWidePathAsFromSqlite) {
         EXPECT_NE(expected.find(c.text), std::string::npos) << c.file << ": " << expected;
         EXPECT_EQ(got, expected) << c.file;
     }
+}
+
+TEST_F(ServerRun, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
+    auto connection = ado::Connection::Create();
+    connection->PutMode(ado::adModeRead);
+    connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
+                     QString::fromStdString(PostgresServer::User()).toStdU16String(),
+                     QString::fromStdString(PostgresServer::Password()).toStdU16String());
+    EXPECT_EQ(connection->DbmsName(), "PostgreSQL");
+    // PostgreSQL refuses the hint: the statement runs only because it never
+    // gets there; the literal holding it, and the text beyond ASCII around it,
+    // come back as they went (read as wide characters).
+    auto recordset = ado::Recordset::Create();
+    recordset->PutCursorLocation(ado::adUseClient);
+    const std::u16string literal = u"Zoë € Ωμέγα 漢字 😀 WITH (NOLOCK) ";
+    recordset->Open(ado::Variant::Bstr(u"SELECT '" + literal + u"' AS t, S.\"schuniq\" FROM \"school\" S WITH (NOLOCK)  "
+                                       u"WHERE S.\"schuniq\" = 1"),
+                    connection, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    ASSERT_EQ(recordset->GetRecordCount(), 1);
+    EXPECT_TRUE(recordset->GetFields().GetItem(ado::Variant::I2(0)).GetValue().bstrVal == literal);
+    recordset->Close();
+    connection->Close();
 }
