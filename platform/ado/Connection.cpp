@@ -71,11 +71,14 @@ bool UsesSqliteDriver(SQLHENV env, const std::vector<std::pair<std::string, std:
 
 #if defined(__SANITIZE_ADDRESS__)
 // The Debian SQLite ODBC driver leaves what it allocates while reading its
-// data-source settings (through libodbcinst) unfreed after the disconnect. Not
-// ours to free: kept out of the leak report, so that the sanitizer build still
-// reports our own. libodbcinst is pinned in memory, because once the driver
-// manager unloads it the report could no longer name it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libodbcinst.so\nleak:libsqlite3odbc.so\n"; }
+// data-source settings (through libodbcinst) unfreed after the disconnect, and
+// psqlODBC a few bytes of its own. Not ours to free: kept out of the leak
+// report, so that the sanitizer build still reports our own. libodbcinst is
+// pinned in memory, because once the driver manager unloads it the report could
+// no longer name it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libodbcinst.so\nleak:libsqlite3odbc.so\nleak:psqlodbcw.so\n";
+}
 static void* const kPinnedOdbcinst = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
 #endif
 

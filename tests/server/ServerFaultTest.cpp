@@ -56,6 +56,15 @@ std::string EverythingWritten(const std::string& folder, const RunResult& run) {
 }
 
 class ServerFault : public ServerTest {
+public:
+    static void SetUpTestSuite() {
+        ServerTest::SetUpTestSuite();
+        if (!ready) return;
+        MakeBase();
+        if (!::testing::Test::HasFatalFailure()) MakeReference();
+        Made();
+    }
+
 protected:
     // Checks what a run that met a fault left in folder, then one clean run.
     void ExpectFailedCleanly(const std::string& folder, const RunResult& run, const std::string& driverText,
@@ -87,20 +96,28 @@ struct LockedStep {
     const char* table;      // what the step reads first
     const char* fault;      // "terminate", "cancel" or "stop"
     const char* driverText; // what the driver's message says
+    bool inSanitizerBuild;  // its runs are several times slower: one step of each fault there
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 }  // namespace
 
 TEST_F(ServerFault, SessionLostOrStatementCancelledWhileAStepReads) {
     const char* const ended = "terminating connection due to administrator command";
     const LockedStep steps[] = {
-        {"terminated-dataset", "stulockr", "terminate", ended},
-        {"terminated-attendance", "attend", "terminate", ended},
-        {"terminated-photos", "facphoto", "terminate", ended},
-        {"server-stopped", "attend", "stop", ended},
-        {"cancelled", "stulockr", "cancel", "canceling statement due to user request"},
+        {"terminated-dataset", "stulockr", "terminate", ended, true},
+        {"terminated-attendance", "attend", "terminate", ended, false},
+        {"terminated-photos", "facphoto", "terminate", ended, false},
+        {"server-stopped", "attend", "stop", ended, true},
+        {"cancelled", "stulockr", "cancel", "canceling statement due to user request", true},
     };
     for (const LockedStep& step : steps) {
+        if (kSanitizerBuild && !step.inSanitizerBuild) continue;
         SCOPED_TRACE(step.name);
         const std::string folder = CopyOfBase(step.name);
         RunResult run;

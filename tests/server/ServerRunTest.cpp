@@ -51,7 +51,18 @@ std::string LineStarting(const std::string& bytes, const std::string& start) {
     return "";
 }
 
-class ServerRun : public ServerTest {};
+class ServerRun : public ServerTest {
+public:
+    static void SetUpTestSuite() {
+        ServerTest::SetUpTestSuite();
+        if (!ready) return;
+        MakeBase();
+        MakeSqliteRun();
+        Made();
+    }
+};
+
+class ServerConnection : public ServerTest {};
 
 }  // namespace
 
@@ -110,7 +121,7 @@ TEST_F(ServerRun, NonAsciiTextComesOutOfTheWidePathAsFromSqlite) {
     }
 }
 
-TEST_F(ServerRun, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
+TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
     auto connection = ado::Connection::Create();
     connection->PutMode(ado::adModeRead);
     connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",

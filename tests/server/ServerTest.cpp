@@ -69,6 +69,7 @@ void ServerTest::UseNothingListening() {
 }
 
 void ServerTest::SetUpTestSuite() {
+    ready = false;
     skipReason = PostgresServer::Unavailable();
     if (!skipReason.empty()) return;
     char pattern[] = "/tmp/korvath-server-XXXXXX";
@@ -93,18 +94,31 @@ void ServerTest::SetUpTestSuite() {
                  "Port=" + std::to_string(FreePort()));
     WriteBytes(scratch + "pg/odbc-nothing-listening.ini", dead);
 
+    ready = true;
+}
+
+void ServerTest::MakeSqliteRun() {
     UseSqlite();
     liteBase = scratch + "lite-base/";
     RunOptions first;
     first.now = kBaseNow;
     const RunResult onSqlite = RunBridge(RunArguments(liteBase), first);
+    UsePostgres();
     ASSERT_EQ(onSqlite.exitCode, 0) << onSqlite.out << onSqlite.err;
+}
 
+void ServerTest::MakeBase() {
     UsePostgres();
     base = scratch + "base/";
+    RunOptions first;
+    first.now = kBaseNow;
     const RunResult made = RunBridge(RunArguments(base), first);
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    baseFiles = OutputFiles(base);
+    baseCache = CacheRows(base);
+}
 
+void ServerTest::MakeReference() {
     // What changed in the SIS by the next day, as in the reliability tests; the
     // statistics made anew at once, so that no plan (and no row order) changes
     // between the reference run and a later one.
@@ -118,18 +132,17 @@ void ServerTest::SetUpTestSuite() {
         &psql);
     ASSERT_EQ(psql, 0) << changed;
 
+    UsePostgres();
     reference = scratch + "reference/";
     CopyFolder(base, reference);
     referenceRun = RunBridge(RunArguments(reference), RunOptions());
     ASSERT_EQ(referenceRun.exitCode, 0) << referenceRun.out << referenceRun.err;
-
-    baseFiles = OutputFiles(base);
     referenceFiles = OutputFiles(reference);
-    baseCache = CacheRows(base);
     referenceCache = CacheRows(reference);
     ASSERT_NE(baseCache, referenceCache) << "the SIS changes reached no cached row";
-    ready = true;
 }
+
+void ServerTest::Made() { ready = ready && !::testing::Test::HasFatalFailure(); }
 
 void ServerTest::TearDownTestSuite() {
     if (skipReason.empty() && !database.empty()) {

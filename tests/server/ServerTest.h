@@ -1,9 +1,10 @@
-// The starting points of the server tests: the reliability tests' base and
-// reference folders (RunSupport.h), made here by runs against the sample SIS
-// loaded into a PostgreSQL database of the test server and read through
-// psqlODBC's "PostgreSQL Unicode" driver; and the same sample on SQLite, with
-// the output of a run on it on the same clock ("liteBase"). Both samples carry
-// the non-ASCII text of non-ascii.sql.
+// The starting points of the server tests: the sample SIS loaded into a
+// PostgreSQL database of the test server (read through psqlODBC's "PostgreSQL
+// Unicode" driver) and made on SQLite, both with the non-ASCII text of
+// non-ascii.sql. What a test suite needs of the rest it makes in its own
+// SetUpTestSuite: the reliability tests' base and reference folders
+// (RunSupport.h), here from runs against the server, and the output of a run
+// on SQLite on the base run's clock ("liteBase").
 //
 // Each test program run loads a database of its own (dropped at the end).
 // Without a server (see PostgresServer::Unavailable) every test is skipped,
@@ -18,8 +19,14 @@ namespace server {
 
 class ServerTest : public reliability::ReliabilityTest {
 public:
+    // Loads the samples; a suite's own SetUpTestSuite calls it first, then
+    // what it needs of the following, then Made.
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    static void MakeBase();       // base, a full run on the server on kBaseNow
+    static void MakeSqliteRun();  // liteBase
+    static void MakeReference();  // the SIS changed, then reference (after MakeBase)
+    static void Made();           // ready unless a step failed
 
 protected:
     void SetUp() override;
