@@ -46,14 +46,13 @@ while [[ $# -gt 0 ]]; do
     --size=*) size=${1#--size=} ;;
     --date=*) date=${1#--date=} ;;
     --add=*) adds+=("${1#--add=}") ;;
-    --postgres=*) postgres=${1#--postgres=}; shift; continue ;;
+    --postgres=*) postgres=${1#--postgres=} ;;
     --help|-h) usage ;;
     --*) echo "$0: unknown option $1" >&2; usage ;;
     *) positional+=("$1") ;;
   esac
   shift
 done
-
 
 sql=
 if [[ ${#positional[@]} -ge 2 && ( -f ${positional[0]} || ${positional[0]} == *.sql ) ]]; then
