@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
+  postgresql odbc-postgresql
   libmagick++-6.q16-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   faketime time

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a normal
 # build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/). Exits non-zero on any failure.
+# (build-asan/). Each pass runs with a throw-away PostgreSQL server of its own for
+# the server tests (scripts/test-server.sh: started before, stopped and removed
+# after, also on failure or interrupt). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,13 +13,13 @@ jobs=$(nproc)
 
 echo "== normal build"
 bash scripts/build.sh build -DKORVATH_TESTS=ON -DKORVATH_BENCH=ON
-(cd build && ctest --output-on-failure -j"$jobs")
+bash scripts/test-server.sh bash -c 'cd build && ctest --output-on-failure -j"$1"' ctest "$jobs"
 
 echo "== sanitizer build"
 bash scripts/build.sh build-asan -DKORVATH_SANITIZE=ON -DKORVATH_TESTS=ON -DKORVATH_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+bash scripts/test-server.sh bash -c 'cd build-asan && ctest --output-on-failure -j"$1"' ctest "$jobs"
 
 echo "== fuzz targets (clang, bounded time each)"
 bash scripts/fuzz.sh

@@ -22,6 +22,9 @@ namespace ado {
 namespace {
 
 constexpr const char16_t* kSource = u"ADODB.Connection";
+// What SQL Server's drivers report as SQL_DBMS_NAME: the only DBMS that knows the
+// table hint the engine writes.
+constexpr const char* kSqlServer = "Microsoft SQL Server";
 
 bool NamesSqlite(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -68,11 +71,14 @@ bool UsesSqliteDriver(SQLHENV env, const std::vector<std::pair<std::string, std:
 
 #if defined(__SANITIZE_ADDRESS__)
 // The Debian SQLite ODBC driver leaves what it allocates while reading its
-// data-source settings (through libodbcinst) unfreed after the disconnect. Not
-// ours to free: kept out of the leak report, so that the sanitizer build still
-// reports our own. libodbcinst is pinned in memory, because once the driver
-// manager unloads it the report could no longer name it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libodbcinst.so\nleak:libsqlite3odbc.so\n"; }
+// data-source settings (through libodbcinst) unfreed after the disconnect, and
+// psqlODBC a few bytes of its own. Not ours to free: kept out of the leak
+// report, so that the sanitizer build still reports our own. libodbcinst is
+// pinned in memory, because once the driver manager unloads it the report could
+// no longer name it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libodbcinst.so\nleak:libsqlite3odbc.so\nleak:psqlodbcw.so\n";
+}
 static void* const kPinnedOdbcinst = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
 #endif
 
@@ -176,12 +182,44 @@ void Connection::Close() {
 
 std::string Connection::StatementText(const std::u16string& sql) const {
   std::string text = QString::fromUtf16(sql.data(), static_cast<int>(sql.size())).toUtf8().toStdString();
-  if (dbmsName_ == "SQLite") {
-    static const std::string hint = " WITH (NOLOCK) ";
-    for (size_t at = text.find(hint); at != std::string::npos; at = text.find(hint, at))
-      text.replace(at, hint.size(), " ");
+  return TextForDbms(dbmsName_, text);
+}
+
+std::string Connection::TextForDbms(const std::string& dbmsName, const std::string& text) {
+  if (dbmsName == kSqlServer) return text;
+  static const std::string hint = " WITH (NOLOCK) ";
+  std::string out;
+  out.reserve(text.size());
+  // The quote that opened the literal or quoted name we are in, else 0. Within
+  // one, a doubled closing quote stands for itself, so it never ends it early.
+  char closing = 0;
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (closing != 0) {
+      out += c;
+      ++at;
+      if (c == closing) {
+        if (at < text.size() && text[at] == closing) {
+          out += text[at++];
+        } else {
+          closing = 0;
+        }
+      }
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      closing = c;
+    } else if (c == '[') {
+      closing = ']';
+    } else if (c == ' ' && text.compare(at, hint.size(), hint) == 0) {
+      // Its closing blank stays, and may open the next hint.
+      at += hint.size() - 1;
+      continue;
+    }
+    out += c;
+    ++at;
   }
-  return text;
+  return out;
 }
 
 void Connection::Attach(Recordset* recordset) { recordsets_.push_back(recordset); }

@@ -6,9 +6,11 @@
 // and the completed one the driver could give back, are never logged, kept or
 // shown. An ODBC failure fills the Errors collection and throws ComError.
 //
-// When the connected DBMS is SQLite (the stand-in for the SIS), each " WITH
-// (NOLOCK) " table hint of a statement is replaced by " " just before it runs;
-// nothing is rewritten for any other DBMS.
+// The engine writes SQL Server's " WITH (NOLOCK) " table hint after each table.
+// Unless the driver reports the DBMS as Microsoft SQL Server (SQL_DBMS_NAME, read
+// once at Open), each such hint is replaced by " " just before the statement runs
+// (other servers refuse it); one inside a string literal or a quoted name stays.
+// The text the engine built and logged is not touched.
 //
 // Created through Create (recordsets keep a counted reference to it, as ADO's
 // do). Closing it closes the recordsets still open on it. One thread; no locks.
@@ -63,6 +65,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // The DBMS name the driver reported at Open (SQL_DBMS_NAME), empty when closed.
   const std::string& DbmsName() const { return dbmsName_; }
+
+  // The statement text (UTF-8) as it goes to a DBMS of that name: unchanged for
+  // "Microsoft SQL Server"; for any other, every " WITH (NOLOCK) " that stands
+  // outside a string literal ('...') and a quoted name ("..." or [...]) replaced
+  // by " ".
+  static std::string TextForDbms(const std::string& dbmsName, const std::string& text);
 
  private:
   friend class OdbcDiagnostics;

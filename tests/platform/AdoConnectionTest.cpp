@@ -133,6 +133,43 @@ TEST(AdoConnectionString, TranslatesToOdbcWithoutLettingAValueAddAKeyword) {
   }
 }
 
+TEST(AdoConnectionHint, OnlySqlServerGetsTheTableHintAndOnlyWhereItIsAHint) {
+  const std::string built =
+      "SELECT S.\"suniq\", ' WITH (NOLOCK) ' FROM \"studemo\" S WITH (NOLOCK) , \"stustat\" E WITH (NOLOCK)   "
+      "WHERE S.\"suniq\" = E.\"suniq\"";
+  struct Case {
+    const char* dbms;
+    std::string text;
+    std::string sent;
+  };
+  const Case cases[] = {
+      // SQL Server gets every hint; a DBMS that does not report itself so, none.
+      {"Microsoft SQL Server", built, built},
+      {"PostgreSQL", built,
+       "SELECT S.\"suniq\", ' WITH (NOLOCK) ' FROM \"studemo\" S , \"stustat\" E   WHERE S.\"suniq\" = E.\"suniq\""},
+      {"SQLite", built,
+       "SELECT S.\"suniq\", ' WITH (NOLOCK) ' FROM \"studemo\" S , \"stustat\" E   WHERE S.\"suniq\" = E.\"suniq\""},
+      {"", "A WITH (NOLOCK) ", "A "},
+      {"SQL Server", "A WITH (NOLOCK) ", "A "},
+      {"microsoft sql server", "A WITH (NOLOCK) ", "A "},
+      // Hints side by side, and at the very start and end.
+      {"PostgreSQL", " WITH (NOLOCK)  WITH (NOLOCK) WITH (NOLOCK) x", "  x"},
+      // Inside a literal (a doubled quote does not end it) or a quoted name it is
+      // text, and stays; after the literal ends, a hint is a hint again.
+      {"PostgreSQL", "WHERE a = 'it''s WITH (NOLOCK) ' AND b WITH (NOLOCK) ",
+       "WHERE a = 'it''s WITH (NOLOCK) ' AND b "},
+      {"PostgreSQL", "\"x WITH (NOLOCK) \"\" WITH (NOLOCK) \" y WITH (NOLOCK) ",
+       "\"x WITH (NOLOCK) \"\" WITH (NOLOCK) \" y "},
+      {"PostgreSQL", "[x WITH (NOLOCK) ] y WITH (NOLOCK) ", "[x WITH (NOLOCK) ] y "},
+      // An unterminated literal runs to the end.
+      {"PostgreSQL", "'open WITH (NOLOCK) ", "'open WITH (NOLOCK) "},
+      // Only the exact hint, blanks on both sides.
+      {"PostgreSQL", "A WITH (NOLOCK)B WITH(NOLOCK) C with (nolock) ", "A WITH (NOLOCK)B WITH(NOLOCK) C with (nolock) "},
+      {"PostgreSQL", "SELECT 'é€' WITH (NOLOCK) ", "SELECT 'é€' "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Connection::TextForDbms(c.dbms, c.text), c.sent) << c.dbms << ": " << c.text;
+}
+
 TEST(AdoComError, ErrorMessageLikeTheSystemGivesIt) {
   EXPECT_EQ(ComError(E_FAIL, u"", u"").ErrorMessage(), "Unspecified error");
   EXPECT_EQ(ComError(DB_E_ERRORSINCOMMAND, u"", u"").ErrorMessage(), "IDispatch error #3092");

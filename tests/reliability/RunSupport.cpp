@@ -119,13 +119,33 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+namespace {
+
+struct SisLogin {
+    std::string dsn = "SampleSIS";
+    std::string user = "sample";
+    std::string password = "sample";
+};
+
+SisLogin& CurrentLogin() {
+    static SisLogin login;
+    return login;
+}
+
+}  // namespace
+
+void UseSisLogin(const std::string& dsn, const std::string& user, const std::string& password) {
+    CurrentLogin() = SisLogin{dsn, user, password};
+}
+
 std::vector<std::string> RunArguments(const std::string& folder, const std::string& logFolder) {
     std::string logs = folder;
     while (!logs.empty() && logs.back() == '/') logs.pop_back();
     logs += "-logs";
     if (!logFolder.empty()) logs = logFolder;
-    std::vector<std::string> args{"run", "--path=" + folder, "--logpath=" + logs, "--dsn=SampleSIS",
-                                  "--user=sample", "--pwd=sample", "--district=1", "--school=1"};
+    const SisLogin& login = CurrentLogin();
+    std::vector<std::string> args{"run", "--path=" + folder, "--logpath=" + logs, "--dsn=" + login.dsn,
+                                  "--user=" + login.user, "--pwd=" + login.password, "--district=1", "--school=1"};
     return args;
 }
 

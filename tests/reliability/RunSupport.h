@@ -49,6 +49,9 @@ struct RunResult {
 // The command line of a full run into folder (the log into a folder beside it,
 // or into logFolder).
 std::vector<std::string> RunArguments(const std::string& folder, const std::string& logFolder = std::string());
+// The data source, user and password that RunArguments gives from then on
+// (at first those of the sample SIS on SQLite: SampleSIS, sample, sample).
+void UseSisLogin(const std::string& dsn, const std::string& user, const std::string& password);
 
 // Runs the bridge with args; waits for it (or kills it, see RunOptions).
 RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& options);

@@ -1,0 +1,144 @@
+// A full run through PostgreSQL, read with psqlODBC's "PostgreSQL Unicode"
+// driver (the wide-character read path), against the SQLite run of the same
+// sample on the same clock. A server chooses its own row order, so the table
+// files and the update file's data lines are compared as multisets; the main
+// file, SchoolConfig.xml and the photos byte for byte, times marked. And the
+// ADO layer's own part: the SQL Server table hint never reaches the server.
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "PostgresServer.h"
+#include "ServerTest.h"
+#include "ado/Connection.h"
+#include "ado/Fields.h"
+#include "ado/Recordset.h"
+
+using namespace reliability;
+using namespace server;
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::vector<std::string> SortedLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The update file is named after the second it was written in: one name for it.
+Files OneUpdateName(const Files& files) {
+    Files renamed;
+    for (const auto& [name, bytes] : files) renamed[EndsWith(name, ".GRU") ? "<update>.GRU" : name] = bytes;
+    return renamed;
+}
+
+std::string LineStarting(const std::string& bytes, const std::string& start) {
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(start, 0) == 0) return line;
+    return "";
+}
+
+class ServerRun : public ServerTest {
+public:
+    static void SetUpTestSuite() {
+        ServerTest::SetUpTestSuite();
+        if (!ready) return;
+        MakeBase();
+        MakeSqliteRun();
+        Made();
+    }
+};
+
+class ServerConnection : public ServerTest {};
+
+}  // namespace
+
+TEST_F(ServerRun, FullRunWritesWhatTheSqliteRunWrites) {
+    const Files onServer = OneUpdateName(WithoutTimes(OutputFiles(base)));
+    const Files onSqlite = OneUpdateName(WithoutTimes(OutputFiles(liteBase)));
+    std::vector<std::string> serverNames, sqliteNames;
+    for (const auto& entry : onServer) serverNames.push_back(entry.first);
+    for (const auto& entry : onSqlite) sqliteNames.push_back(entry.first);
+    ASSERT_EQ(serverNames, sqliteNames);
+    ASSERT_TRUE(onSqlite.count("<update>.GRU")) << "the run wrote no update file";
+    ASSERT_TRUE(onSqlite.count("Korvath.GRX"));
+
+    int tables = 0, reordered = 0, photos = 0;
+    bool updateReordered = false;
+    for (const auto& [name, expected] : onSqlite) {
+        const std::string& got = onServer.at(name);
+        if (EndsWith(name, ".grt") || EndsWith(name, ".GRU")) {
+            EXPECT_EQ(SortedLines(got), SortedLines(expected)) << name << " holds other lines";
+            if (EndsWith(name, ".grt")) {
+                ++tables;
+                if (got != expected) ++reordered;
+            } else {
+                updateReordered = got != expected;
+            }
+            continue;
+        }
+        if (name.find("Photos/") != std::string::npos) ++photos;
+        EXPECT_TRUE(got == expected) << name << " differs";
+    }
+    EXPECT_GT(photos, 0) << "no photo written";
+    EXPECT_EQ(CacheRows(base), CacheRows(liteBase));
+    std::printf("[server] %zu files alike: %d table files (%d of them in another row order), the update file%s, "
+                "%d photos\n",
+                onSqlite.size(), tables, reordered, updateReordered ? " (in another row order)" : "", photos);
+}
+
+TEST_F(ServerRun, NonAsciiTextComesOutOfTheWidePathAsFromSqlite) {
+    // non-ascii.sql: a student's names (short text columns) and a health
+    // history note (a TEXT column, which psqlODBC hands out as long text).
+    struct Case {
+        const char* file;
+        const char* row;     // how the row's line starts
+        const char* text;    // what the line holds: Windows-1252, one "?" for a character it lacks
+    };
+    const Case cases[] = {
+        {"Students.grt", "10002\t", "\tZo\xEB\t?????\tM\xFCller-\x80\t????\t"},
+        {"StudentMedHist.grt", "10005\t", "\tCaf\xE9 \x80 ????? ?? ? end"},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = LineStarting(ReadBytes(liteBase + c.file), c.row);
+        const std::string got = LineStarting(ReadBytes(base + c.file), c.row);
+        ASSERT_FALSE(expected.empty()) << c.file << " has no row " << c.row;
+        EXPECT_NE(expected.find(c.text), std::string::npos) << c.file << ": " << expected;
+        EXPECT_EQ(got, expected) << c.file;
+    }
+}
+
+TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
+    auto connection = ado::Connection::Create();
+    connection->PutMode(ado::adModeRead);
+    connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
+                     QString::fromStdString(PostgresServer::User()).toStdU16String(),
+                     QString::fromStdString(PostgresServer::Password()).toStdU16String());
+    EXPECT_EQ(connection->DbmsName(), "PostgreSQL");
+    // PostgreSQL refuses the hint: the statement runs only because it never
+    // gets there; the literal holding it, and the text beyond ASCII around it,
+    // come back as they went (read as wide characters).
+    auto recordset = ado::Recordset::Create();
+    recordset->PutCursorLocation(ado::adUseClient);
+    const std::u16string literal = u"Zoë € Ωμέγα 漢字 😀 WITH (NOLOCK) ";
+    recordset->Open(ado::Variant::Bstr(u"SELECT '" + literal + u"' AS t, S.\"schuniq\" FROM \"school\" S WITH (NOLOCK)  "
+                                       u"WHERE S.\"schuniq\" = 1"),
+                    connection, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    ASSERT_EQ(recordset->GetRecordCount(), 1);
+    EXPECT_TRUE(recordset->GetFields().GetItem(ado::Variant::I2(0)).GetValue().bstrVal == literal);
+    recordset->Close();
+    connection->Close();
+}
