@@ -30,6 +30,17 @@ XString ExpEngine::TrackScopedCurrent(bool zeroIsEmpty)
 }
 
 XString ExpEngine::DayKey() { return TrackScopedCurrent(true); }
+
+XString ExpEngine::CalendarDate()
+{
+    XString date = GetDate();
+    if (date.Length() > 0) return date;
+    const XString text = GetCurrentFieldText();
+    if (text.Length() > 0 && calendarUnreadable++ < 5)
+        calendarUnreadableSamples += XString(calendarUnreadableSamples.Length() > 0 ? "; " : "") + "track " +
+                                     GetFieldString(trackField) + ": \"" + text + "\"";
+    return date;
+}
 XString ExpEngine::TumbleKey() { return TrackScopedCurrent(true); }
 XString ExpEngine::BellKey() { return TrackScopedCurrent(true); }
 

@@ -28,6 +28,16 @@ const char* const kCacheFile = "Attendance.db";
 // could come back to life from its journal.
 const char* const kCacheCompanions[] = {"-journal", "-wal", "-shm"};
 
+// The cache connection's settings for a run that is its only writer. A full
+// year's cache (some 200 MB) outgrows SQLite's default page cache of 2 MB, and
+// the upserts' B-tree descents then read their pages back from the file. A
+// fixed page cache of 32 MB (measured: 64 MB was no faster, 256 MB slower)
+// keeps memory bounded whatever the cache's size; reads through a map of up to
+// 64 MB save the copies of the pages the page cache cannot hold. The journal
+// mode stays DELETE: the run commits a handful of times, so the mode costs
+// nothing measurable, and a killed run's journal is rolled back as before.
+const char* const kCacheSettings = "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864";
+
 // Open flags of the cache: read-write, create when missing.
 const int kOpenReadWriteCreate = 6;
 // Read-write without creating: a journal left by a run that was killed is
@@ -371,6 +381,15 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
         LogAndThrow(3, XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath());
     if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
         LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table);
+    // Only once the cache has shown it can be read (the page cache's size
+    // reads the schema): they are a matter of speed, never a reason to fail.
+    // Neither changes how a transaction is journalled: a killed run's journal
+    // is still rolled back by the next open.
+    try {
+        attendanceDatabase.Execute(kCacheSettings);
+    } catch (const XException& e) {
+        PutLog(8, XString("Attendance: Cache settings not applied: ") + Detail(e));
+    }
     XString name, file;
     if (attendanceTableName == kPeriodTable) {
         name = "Student Period Attendance";
@@ -427,6 +446,9 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
     XDate windowStart, windowEnd;
     XString title = currentTableName;
     attendanceFilterCount = 0;
+    unreadableDates = 0;
+    unreadableDateSamples = XString();
+    attendanceDateText = XString();
     attendanceDatabase.Execute("begin transaction");
     PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
     PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
@@ -457,11 +479,17 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             if (!OpenTable(true))
                 LogAndThrow(2, XString("Write Attendance Table: The query of ") + title + " could not be opened.");
             PutLog(9, "Write Attendance Table: Table Opened");
+            FixAttendanceColumns();
+            attendanceNamesJoined = false;
             for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
                 if (filter != nullptr && !(this->*filter)()) continue;
                 WriteAttendanceRow(table);
             }
         }
+        if (unreadableDates > 0)
+            PutLog(4, currentTableName + ": " + XString(unreadableDates) +
+                          " rows left out: their date cannot be read (" + unreadableDateSamples +
+                          (unreadableDates > 5 ? "; ..." : "") + ").");
     } catch (...) {
         PutLog(7, "Write Attendance Table: Failed with Error.  Cleaning up.");
         try {
@@ -520,80 +548,160 @@ void GRXWriter::WarnHeader(const XString& text) {
     PutLog(4, text);
 }
 
-void GRXWriter::WriteAttendanceRow(const char* table) {
-    AttendanceRow row;
+void GRXWriter::FixAttendanceColumns() {
+    static const struct {
+        const char* name;
+        AttendanceRole role;
+    } kRoles[] = {
+        {"ATTSTDREF", AttendanceRole::kStudent},          {"ATTDATE", AttendanceRole::kDate},
+        {"ATTPERREF", AttendanceRole::kPeriodKey},        {"ATTSECREF", AttendanceRole::kPeriodKey},
+        {"ATTTIMESLOT", AttendanceRole::kPeriodKey},      {"ATTTIMEFRAMEREF", AttendanceRole::kTimeFrameKey},
+        {"ATTATTCODEREF", AttendanceRole::kCode},         {"ATTATTREASONREF", AttendanceRole::kReason},
+        {"ATTSTARTPERREF", AttendanceRole::kStartPeriod}, {"ATTENDPERREF", AttendanceRole::kEndPeriod},
+        {"ATTSTARTTIMESLOT", AttendanceRole::kStartTimeSlot},
+        {"ATTENDTIMESLOT", AttendanceRole::kEndTimeSlot}, {"ATTEXCUSED", AttendanceRole::kExcused},
+        {"ATTABS", AttendanceRole::kAbsent},              {"ATTTARDY", AttendanceRole::kTardy},
+        {"ATTTRUANT", AttendanceRole::kTruant},           {"ATTEXCABS", AttendanceRole::kExcusedAbsent},
+        {"ATTUNEXCABS", AttendanceRole::kUnexcusedAbsent}, {"ATTEXCTARDY", AttendanceRole::kExcusedTardy},
+        {"ATTUNEXCTARDY", AttendanceRole::kUnexcusedTardy}, {"ATTDISCIPLINE", AttendanceRole::kDiscipline},
+    };
+    attendanceColumns.clear();
     uint32_t headerIndex = 0;
     for (uint32_t c = 0; c < outputColumns.Count(); ++c) {
-        currentColumn = outputColumns.At(c);
-        ValueConverter converter = currentColumn->GetConverter();
+        OutputColumn* column = outputColumns.At(c);
+        ValueConverter converter = column->GetConverter();
         if (converter == nullptr) continue;
-        XString value = (this->*converter)();
         const XString& declared = currentHeader->GetField(headerIndex)->GetName();
         ++headerIndex;
         XString name(declared);
         name.MakeUpper();
+        AttendanceRole role = AttendanceRole::kUnsupported;
+        for (const auto& known : kRoles)
+            if (name == known.name) {
+                role = known.role;
+                break;
+            }
+        attendanceColumns.push_back(AttendanceColumn{column, converter, role, declared});
+    }
+}
+
+bool GRXWriter::WriteAttendanceRow(const char* table) {
+    AttendanceRow row;
+    const AttendanceColumn* dateColumn = nullptr;
+    bool dated = false;
+    // Each header name goes into its list once a row of the window carries it.
+    const bool join = !attendanceNamesJoined;
+    attendanceNamesJoined = true;
+    for (const AttendanceColumn& a : attendanceColumns) {
+        currentColumn = a.column;
+        XString value = (this->*a.converter)();
         // The warning text is made only when it is logged, not for every cell.
         auto warnUntested = [&] {
-            WarnHeader(XString("SQLite Attendance: Untested header: ") + declared + ", please ensure this is tested");
+            if (untestedHeaderWarning)
+                WarnHeader(XString("SQLite Attendance: Untested header: ") + a.declared +
+                           ", please ensure this is tested");
         };
-
-        if (name == "ATTSTDREF") {
+        switch (a.role) {
+        case AttendanceRole::kStudent:
             row.stdkey = value;
-        } else if (name == "ATTDATE") {
-            row.date = XDate(dateFormat.CStr(), value.CStr());
-        } else if (name == "ATTPERREF" || name == "ATTSECREF" || name == "ATTTIMESLOT") {
+            break;
+        case AttendanceRole::kDate:
+            dateColumn = &a;
+            // Rows come in runs of one date: the text is read once per run.
+            if (value != attendanceDateText || attendanceDateText.Length() == 0) {
+                attendanceDate = XDate(dateFormat.CStr(), value.CStr());
+                attendanceDateText = value;
+            }
+            row.date = attendanceDate;
+            dated = !row.date.IsNull();
+            break;
+        case AttendanceRole::kPeriodKey:
+        case AttendanceRole::kTimeFrameKey:
             row.key = value;
-            row.keyHeader = declared;
-            JoinHeaderNames(periodHeaderNames, declared);
-        } else if (name == "ATTTIMEFRAMEREF") {
-            row.key = value;
-            row.keyHeader = declared;
-            JoinHeaderNames(timeSlotHeaderNames, declared);
-        } else if (name == "ATTATTCODEREF") {
+            row.keyHeader = a.declared;
+            if (join)
+                JoinHeaderNames(a.role == AttendanceRole::kPeriodKey ? periodHeaderNames : timeSlotHeaderNames,
+                                a.declared);
+            break;
+        case AttendanceRole::kCode:
             row.code = value;
-        } else if (name == "ATTATTREASONREF") {
+            break;
+        case AttendanceRole::kReason:
             row.reason = value;
-        } else if (name == "ATTSTARTPERREF" || name == "ATTENDPERREF") {
-            (name == "ATTSTARTPERREF" ? row.rangeStart : row.rangeEnd) = value;
+            break;
+        case AttendanceRole::kStartPeriod:
+        case AttendanceRole::kEndPeriod:
+            (a.role == AttendanceRole::kStartPeriod ? row.rangeStart : row.rangeEnd) = value;
             row.keyHeader = "AttPerRef";
-            JoinHeaderNames(periodHeaderNames, row.keyHeader);
+            if (join) JoinHeaderNames(periodHeaderNames, row.keyHeader);
             row.range = true;
-        } else if (name == "ATTSTARTTIMESLOT" || name == "ATTENDTIMESLOT") {
-            (name == "ATTSTARTTIMESLOT" ? row.rangeStart : row.rangeEnd) = value;
+            break;
+        case AttendanceRole::kStartTimeSlot:
+        case AttendanceRole::kEndTimeSlot:
+            (a.role == AttendanceRole::kStartTimeSlot ? row.rangeStart : row.rangeEnd) = value;
             row.keyHeader = "AttTimeSlot";
-            JoinHeaderNames(timeSlotHeaderNames, row.keyHeader);
+            if (join) JoinHeaderNames(timeSlotHeaderNames, row.keyHeader);
             row.range = true;
-        } else if (name == "ATTEXCUSED") {
+            break;
+        case AttendanceRole::kExcused:
             row.excused = value;
-        } else if (name == "ATTABS") {
+            break;
+        case AttendanceRole::kAbsent:
             row.absent = value;
-        } else if (name == "ATTTARDY") {
+            break;
+        case AttendanceRole::kTardy:
             row.tardy = value;
-        } else if (name == "ATTTRUANT") {
+            break;
+        case AttendanceRole::kTruant:
             row.truant = value;
-        } else if (name == "ATTEXCABS" || name == "ATTUNEXCABS") {
+            break;
+        case AttendanceRole::kExcusedAbsent:
+        case AttendanceRole::kUnexcusedAbsent:
             row.absent = value;
             if (value.Length() > 0) {
-                row.excused = Excused(value, name == "ATTEXCABS");
+                row.excused = Excused(value, a.role == AttendanceRole::kExcusedAbsent);
                 warnUntested();
             }
-        } else if (name == "ATTEXCTARDY" || name == "ATTUNEXCTARDY") {
+            break;
+        case AttendanceRole::kExcusedTardy:
+        case AttendanceRole::kUnexcusedTardy:
             row.tardy = value;
             if (value.Length() > 0) {
-                row.excused = Excused(value, name == "ATTEXCTARDY");
+                row.excused = Excused(value, a.role == AttendanceRole::kExcusedTardy);
                 warnUntested();
             }
-        } else if (name == "ATTDISCIPLINE") {
+            break;
+        case AttendanceRole::kDiscipline:
             row.discipline = value;
             warnUntested();
-        } else {
-            WarnHeader(XString("SQLite Attendance: Unsupported header: ") + declared + ", skipping.");
+            break;
+        case AttendanceRole::kUnsupported:
+            if (untestedHeaderWarning)
+                WarnHeader(XString("SQLite Attendance: Unsupported header: ") + a.declared + ", skipping.");
+            break;
         }
+    }
+    if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
+
+    // The date is part of the cache's key: a row without one would merge with
+    // the student's rows of the same period on other days. It is left out,
+    // counted, and the first few go into the log.
+    if (dateColumn != nullptr && !dated) {
+        const int kSamples = 5;
+        if (unreadableDates++ < kSamples) {
+            currentColumn = dateColumn->column;
+            XString text = GetCurrentFieldText();
+            if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
+            XString key = row.range ? row.rangeStart + "-" + row.rangeEnd : row.key;
+            unreadableDateSamples += XString(unreadableDateSamples.Length() > 0 ? "; " : "") + "student " +
+                                     row.stdkey + " " + row.keyHeader + " " + key + ": \"" + text + "\"";
+        }
+        return false;
     }
 
     if (!row.range) {
         StoreAttendanceRow(table, row);
-        return;
+        return true;
     }
     if (!row.rangeStart.IsDigits() || !row.rangeEnd.IsDigits()) {
         PutLog(3, XString("SQLite Attendance: Unsupported header: ") + row.keyHeader +
@@ -605,6 +713,7 @@ void GRXWriter::WriteAttendanceRow(const char* table) {
         row.key = XString(n);
         StoreAttendanceRow(table, row);
     }
+    return true;
 }
 
 void GRXWriter::StoreAttendanceRow(const char* table, const AttendanceRow& row) {
