@@ -226,8 +226,8 @@ public:
     XString ImmunizationKey();
     XString DayKey();
     XString TumbleKey();
-    // A calendar date (GetDate); a date the SIS holds but that cannot be read
-    // is written empty as ever, and counted for the log (calendarUnreadable).
+    // A calendar date (GetDate); a date that cannot be read is written empty
+    // as ever, and counted for the log (calendarUnreadable).
     XString CalendarDate();
     XString BellKey();
     XString PeriodKey();

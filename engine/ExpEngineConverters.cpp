@@ -35,10 +35,12 @@ XString ExpEngine::CalendarDate()
 {
     XString date = GetDate();
     if (date.Length() > 0) return date;
+    // A driver may hand a date it cannot read as no value at all.
     const XString text = GetCurrentFieldText();
-    if (text.Length() > 0 && calendarUnreadable++ < 5)
+    if (calendarUnreadable++ < 5)
         calendarUnreadableSamples += XString(calendarUnreadableSamples.Length() > 0 ? "; " : "") + "track " +
-                                     GetFieldString(trackField) + ": \"" + text + "\"";
+                                     GetFieldString(trackField) + ": " +
+                                     (text.Length() > 0 ? XString("\"") + text + "\"" : XString("no value"));
     return date;
 }
 XString ExpEngine::TumbleKey() { return TrackScopedCurrent(true); }

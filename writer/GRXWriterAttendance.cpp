@@ -693,8 +693,10 @@ bool GRXWriter::WriteAttendanceRow(const char* table) {
             XString text = GetCurrentFieldText();
             if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
             XString key = row.range ? row.rangeStart + "-" + row.rangeEnd : row.key;
+            // A driver may hand a date it cannot read as no value at all.
             unreadableDateSamples += XString(unreadableDateSamples.Length() > 0 ? "; " : "") + "student " +
-                                     row.stdkey + " " + row.keyHeader + " " + key + ": \"" + text + "\"";
+                                     row.stdkey + " " + row.keyHeader + " " + key + ": " +
+                                     (text.Length() > 0 ? XString("\"") + text + "\"" : XString("no value"));
         }
         return false;
     }
