@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BridgeTaskBase.h"
@@ -26,6 +27,8 @@
 #include "XFileSpec.h"
 #include "XVersion.h"
 #include "database.h"
+
+class SerialWorker;
 
 class DataAccessField;
 class XFile;
@@ -269,7 +272,15 @@ private:
     // The current SIS row into the cache; false when its date cannot be read
     // (the row is then counted and left out).
     bool WriteAttendanceRow(const char* table);
+    // Stores the row, or queues it for the cache writer while one runs.
     void StoreAttendanceRow(const char* table, const AttendanceRow& row);
+    void StoreAttendanceRowNow(const char* table, const AttendanceRow& row);
+    // Hands the queued rows to the cache writer; false once the writer has failed.
+    bool PostAttendanceRows(const char* table);
+    // The cache writer's log lines wait until the reading thread takes them
+    // (FlushCacheLog): the log belongs to that thread.
+    void CacheLog(int level, const XString& text);
+    void FlushCacheLog();
     // Logs an untested or unsupported attendance header once in the writer's life.
     void WarnHeader(const XString& text);
     // The statements that write a cached row: the UPDATE, the INSERT, and
@@ -300,6 +311,13 @@ private:
     XString rowStatementTable;   // the table they were prepared for
     bool blankPending = false;   // StartAttTable asked for blanking; WriteAttendanceTable does it
     std::vector<AttendanceColumn> attendanceColumns;  // FixAttendanceColumns
+    // While WriteAttendanceTable reads: the rows read and not yet handed to the
+    // cache writer, the writer (a thread that owns the cache connection
+    // meanwhile), and its log lines.
+    std::vector<AttendanceRow>* rowBatch = nullptr;
+    SerialWorker* rowWorker = nullptr;
+    bool cacheLogDeferred = false;
+    std::vector<std::pair<int, XString>> deferredCacheLog;
     // Names of the header joined into the header-name lists in this window.
     bool attendanceNamesJoined = false;
     // The last date text of the attendance rows and what it reads as: rows

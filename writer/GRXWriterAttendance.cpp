@@ -11,12 +11,15 @@
 #include "SISExpHeaderField.h"
 #include "SchoolConfigSetting.h"
 #include "SchoolConfigXml.h"
+#include "SerialWorker.h"
 #include "XException.h"
 #include "XFolderIterator.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,11 @@ const char* const kCreateTableFormat =
     "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
     "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
     "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))";
+
+// Rows are handed to the cache writer in batches of kRowBatch, with at most
+// kWaitingBatches waiting: the reader runs ahead by at most some 4,000 rows.
+const size_t kRowBatch = 512;
+const size_t kWaitingBatches = 8;
 
 // The date form of attdate; textual order is date order.
 const char* const kCacheDatePattern = "yyyy-mm-dd";
@@ -461,30 +469,70 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             blankPending = false;
             BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
         }
-        for (bool last = false; !last;) {
-            last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
-            PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
-            PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
-            PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
-            PutLog(8, XString("m_schoolStartDate is: ") + schoolStart.Format(dateFormat), kMethod);
-            PutLog(8, XString("m_schoolEndDate is: ") + schoolEnd.Format(dateFormat), kMethod);
-            if (!cursor.IsNull())
-                title = currentTableName + " (" + windowStart.Format(dateFormat) + " to " +
-                        windowEnd.Format(dateFormat) + ")";
-            PutJobText(XString("Reading ") + title + "...");
-            if (addDay) windowEnd.Add(0, 0, 1);
-            FilterAttendance(windowStart, windowEnd);
-            PutLog(9, "Write Attendance Table: Done Filtering Attendance");
-            // A window that cannot be read must not pass for a window without rows.
-            if (!OpenTable(true))
-                LogAndThrow(2, XString("Write Attendance Table: The query of ") + title + " could not be opened.");
-            PutLog(9, "Write Attendance Table: Table Opened");
-            FixAttendanceColumns();
-            attendanceNamesJoined = false;
-            for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
-                if (filter != nullptr && !(this->*filter)()) continue;
-                WriteAttendanceRow(table);
+        // The rows go into the cache on a thread of their own while the SIS is
+        // read; the connection is the writer's until it has drained.
+        SerialWorker writer(kWaitingBatches);
+        std::vector<AttendanceRow> batch;
+        batch.reserve(kRowBatch);
+        struct Handover {
+            GRXWriter& w;
+            ~Handover() {
+                w.rowBatch = nullptr;
+                w.rowWorker = nullptr;
+                w.cacheLogDeferred = false;
+                w.deferredCacheLog.clear();
             }
+        } handover{*this};
+        rowBatch = &batch;
+        rowWorker = &writer;
+        cacheLogDeferred = true;
+        try {
+            for (bool last = false; !last;) {
+                // Every row of the windows before is stored before the next
+                // query: a row that failed ends the run here.
+                if (!PostAttendanceRows(table)) writer.Drain();
+                writer.Drain();
+                FlushCacheLog();
+                last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
+                PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
+                PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
+                PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
+                PutLog(8, XString("m_schoolStartDate is: ") + schoolStart.Format(dateFormat), kMethod);
+                PutLog(8, XString("m_schoolEndDate is: ") + schoolEnd.Format(dateFormat), kMethod);
+                if (!cursor.IsNull())
+                    title = currentTableName + " (" + windowStart.Format(dateFormat) + " to " +
+                            windowEnd.Format(dateFormat) + ")";
+                PutJobText(XString("Reading ") + title + "...");
+                if (addDay) windowEnd.Add(0, 0, 1);
+                FilterAttendance(windowStart, windowEnd);
+                PutLog(9, "Write Attendance Table: Done Filtering Attendance");
+                // A window that cannot be read must not pass for a window without rows.
+                if (!OpenTable(true))
+                    LogAndThrow(2, XString("Write Attendance Table: The query of ") + title + " could not be opened.");
+                PutLog(9, "Write Attendance Table: Table Opened");
+                FixAttendanceColumns();
+                attendanceNamesJoined = false;
+                for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
+                    if (filter != nullptr && !(this->*filter)()) continue;
+                    WriteAttendanceRow(table);
+                }
+            }
+            if (!PostAttendanceRows(table)) writer.Drain();
+            writer.Drain();
+            FlushCacheLog();
+        } catch (...) {
+            // The rows read before the failure are stored first, as they are
+            // when rows are stored one by one; a row that failed to store came
+            // before the failure, so its error is the run's.
+            std::exception_ptr failure = std::current_exception();
+            try {
+                PostAttendanceRows(table);
+                writer.Drain();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            FlushCacheLog();
+            std::rethrow_exception(failure);
         }
         if (unreadableDates > 0)
             PutLog(4, currentTableName + ": " + XString(unreadableDates) +
@@ -719,6 +767,42 @@ bool GRXWriter::WriteAttendanceRow(const char* table) {
 }
 
 void GRXWriter::StoreAttendanceRow(const char* table, const AttendanceRow& row) {
+    if (rowBatch != nullptr) {
+        rowBatch->push_back(row);
+        // A refusal means a row before this one failed: its error ends the run.
+        if (rowBatch->size() >= kRowBatch && !PostAttendanceRows(table)) rowWorker->Drain();
+        return;
+    }
+    StoreAttendanceRowNow(table, row);
+}
+
+bool GRXWriter::PostAttendanceRows(const char* table) {
+    if (rowBatch == nullptr || rowBatch->empty()) return true;
+    auto rows = std::make_shared<std::vector<AttendanceRow>>();
+    rows->swap(*rowBatch);
+    rowBatch->reserve(kRowBatch);
+    // Refused once the writer has failed: the rows after a failed one are
+    // never stored, as when the rows are stored one by one.
+    return rowWorker->Post([this, table, rows] {
+        for (const AttendanceRow& row : *rows) StoreAttendanceRowNow(table, row);
+    });
+}
+
+void GRXWriter::FlushCacheLog() {
+    std::vector<std::pair<int, XString>> lines;
+    lines.swap(deferredCacheLog);
+    for (const auto& line : lines) PutLog(line.first, line.second);
+}
+
+void GRXWriter::CacheLog(int level, const XString& text) {
+    if (cacheLogDeferred) {
+        deferredCacheLog.emplace_back(level, text);
+        return;
+    }
+    PutLog(level, text);
+}
+
+void GRXWriter::StoreAttendanceRowNow(const char* table, const AttendanceRow& row) {
     int result = UpsertAttendanceRow(table, row.stdkey, row.date, row.key, row.keyHeader, row.code, row.reason,
                                      row.excused, row.absent, row.tardy, row.truant, row.discipline);
     // A row that could not be stored keeps its blanked code and would be
@@ -849,8 +933,8 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
                     "tardy", v.tardy.CStr(), "truant", v.truant.CStr(), "discipline", v.discipline.CStr(),
                     "stdkey", v.stdkey.CStr(), "attdate", v.date.CStr(), KeyColumn(table), v.key.CStr(), "header",
                     v.header.CStr());
-        PutLog(8, XString("Attendance: Update Row: ") + text);
-        PutLog(8, XString("Attendance: Update Row: ") + Detail(e));
+        CacheLog(8, XString("Attendance: Update Row: ") + text);
+        CacheLog(8, XString("Attendance: Update Row: ") + Detail(e));
         return -1;
     }
     int changes = attendanceDatabase.Changes();
@@ -881,8 +965,8 @@ int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
                     KeyColumn(table), "header", "newcode", v.stdkey.CStr(), v.date.CStr(), v.reason.CStr(),
                     v.excused.CStr(), v.absent.CStr(), v.tardy.CStr(), v.truant.CStr(), v.discipline.CStr(),
                     v.key.CStr(), v.header.CStr(), v.code.CStr());
-        PutLog(8, XString("Attendance: Insert Row: ") + text);
-        PutLog(8, XString("Attendance: Insert Row: ") + Detail(e));
+        CacheLog(8, XString("Attendance: Insert Row: ") + text);
+        CacheLog(8, XString("Attendance: Insert Row: ") + Detail(e));
         return -1;
     }
     return attendanceDatabase.Changes();
