@@ -35,11 +35,13 @@ const char* const kCacheCompanions[] = {"-journal", "-wal", "-shm"};
 // year's cache (some 200 MB) outgrows SQLite's default page cache of 2 MB, and
 // the upserts' B-tree descents then read their pages back from the file. A
 // fixed page cache of 32 MB (measured: 64 MB was no faster, 256 MB slower)
-// keeps memory bounded whatever the cache's size; reads through a map of up to
-// 64 MB save the copies of the pages the page cache cannot hold. The journal
+// keeps memory bounded whatever the cache's size. Memory-mapped reads were
+// measured too: no faster on a full year once the rows are stored on a thread
+// of their own, and every mapped page counts as resident memory (58 MB more
+// at the peak), so the cache is read as SQLite reads by default. The journal
 // mode stays DELETE: the run commits a handful of times, so the mode costs
 // nothing measurable, and a killed run's journal is rolled back as before.
-const char* const kCacheSettings = "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864";
+const char* const kCacheSettings = "PRAGMA cache_size=-32768";
 
 // Open flags of the cache: read-write, create when missing.
 const int kOpenReadWriteCreate = 6;
