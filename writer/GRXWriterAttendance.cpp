@@ -391,9 +391,9 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
         LogAndThrow(3, XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath());
     if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
         LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table);
-    // Only once the cache has shown it can be read (the page cache's size
-    // reads the schema): they are a matter of speed, never a reason to fail.
-    // Neither changes how a transaction is journalled: a killed run's journal
+    // Only once the cache has shown it can be read (setting the page cache's
+    // size reads the schema): a matter of speed, never a reason to fail. It
+    // does not change how a transaction is journalled: a killed run's journal
     // is still rolled back by the next open.
     try {
         attendanceDatabase.Execute(kCacheSettings);
