@@ -2,16 +2,20 @@
 # The end-to-end benchmark: for each sample size, on the sample SIS made for a
 # fixed reference date (the bridge's clock fixed to it with faketime):
 #   full    a full run (every data set, the main GRX file and the attendance update)
-#   anchor  the SIS statements that full run ran (its level-9 log lines, decoded),
-#           run through the same driver with unixODBC's isql and dumped to /dev/null:
-#           what reading the same rows costs without the bridge
+#   bare    the anchor: the SIS statements that full run ran (its level-9 log lines,
+#           decoded) through the same data source by bench_odbc_loop, a bare C++
+#           loop of SQLExecDirect, SQLFetch and SQLGetData of every column into a
+#           buffer: what reading the same rows costs without the bridge
+#   isql    the same statements through unixODBC's isql, dumped to /dev/null
 #   update  an update-only run (--att) right after the full run, nothing changed
 # and prints wall time and peak resident memory of each, with the ratios
-# full/anchor and update/full, as a Markdown table.
+# full/bare, full/isql and update/full, as a Markdown table. The large size
+# reads a whole school year of every student-period: the headline case.
 #
 #   bench/end-to-end.sh [--sizes="small medium large"] [--date=YYYY-MM-DD] [--work=DIR]
 #
-# Builds build/korvath-bridge (RelWithDebInfo) when it is missing. The work
+# Builds build/korvath-bridge and build/bench/bench_odbc_loop (RelWithDebInfo)
+# when they are missing. The work
 # folder (default /tmp/korvath-e2e) keeps the samples, the outputs, the logs,
 # the statements and the /usr/bin/time reports of the last run of each size.
 set -euo pipefail
@@ -32,7 +36,8 @@ for arg in "$@"; do
 done
 
 bridge=$root/build/korvath-bridge
-[[ -x $bridge ]] || bash scripts/build.sh build -- korvath-bridge >/dev/null
+loop=$root/build/bench/bench_odbc_loop
+[[ -x $bridge && -x $loop ]] || bash scripts/build.sh build -DKORVATH_BENCH=ON -- korvath-bridge bench_odbc_loop >/dev/null
 for tool in /usr/bin/time isql faketime sqlite3 perl; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -87,6 +92,7 @@ run_bridge() {  # $1 time report, $2 out folder, $3 log folder, then extra optio
 }
 
 rows=()
+load_start=$(cut -d" " -f1-3 /proc/loadavg)
 for size in $sizes; do
   dir=$work/$size
   rm -rf "$dir"
@@ -101,7 +107,10 @@ for size in $sizes; do
   run_bridge "$dir/full.time" "$dir/out" "$dir/logs-full" --all
   statements "$dir"/logs-full/*.log >"$dir/statements.sql"
 
-  echo "== $size: raw dump of $(wc -l <"$dir/statements.sql") statements through isql" >&2
+  echo "== $size: $(wc -l <"$dir/statements.sql") statements through the bare ODBC loop" >&2
+  timed "$dir/bare.time" sh -c '"$1" SampleSIS sample sample <"$2" 2>"$3"' sh "$loop" "$dir/statements.sql" "$dir/bare.out"
+
+  echo "== $size: the same statements through isql" >&2
   timed "$dir/anchor.time" sh -c 'isql -b -d"|" SampleSIS sample sample <"$1" >/dev/null' sh "$dir/statements.sql"
 
   echo "== $size: update-only run" >&2
@@ -109,13 +118,14 @@ for size in $sizes; do
 
   attend=$(sqlite3 "$dir/sis/sis.db" "SELECT count(*) FROM attend")
   cached=$(sqlite3 "$dir/out/Attendance/Attendance.db" "SELECT count(*) FROM PERIOD_ATT" 2>/dev/null || echo 0)
-  full=$(wall "$dir/full.time") anchor=$(wall "$dir/anchor.time") update=$(wall "$dir/update.time")
-  rows+=("| $size | $attend | $cached | $full s / $(mib "$(peak "$dir/full.time")") MiB | $anchor s / $(mib "$(peak "$dir/anchor.time")") MiB | $update s / $(mib "$(peak "$dir/update.time")") MiB | $(ratio "$full" "$anchor") | $(ratio "$update" "$full") |")
+  full=$(wall "$dir/full.time") bare=$(wall "$dir/bare.time") anchor=$(wall "$dir/anchor.time")
+  update=$(wall "$dir/update.time")
+  rows+=("| $size | $attend | $cached | $full s / $(mib "$(peak "$dir/full.time")") MiB | $bare s | $anchor s | $update s / $(mib "$(peak "$dir/update.time")") MiB | $(ratio "$full" "$bare") | $(ratio "$full" "$anchor") | $(ratio "$update" "$full") |")
 done
 
 echo
-echo "Reference date $date; $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Reference date $date; $(nproc) cores; load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end."
 echo
-echo "| size | attend rows | cached rows | full run (wall / peak RSS) | raw dump | update-only run | full/anchor | update/full |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| size | attend rows | cached rows | full run (wall / peak RSS) | bare ODBC loop | isql | update-only run (wall / peak RSS) | full/bare | full/isql | update/full |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"

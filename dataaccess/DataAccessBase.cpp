@@ -128,3 +128,8 @@ XString DataAccessBase::GetInt() {
 }
 
 XString DataAccessBase::ConstYes() { return XString("Yes"); }
+
+XString DataAccessBase::GetCurrentFieldText() {
+    OutputColumn* column = GetCurrentColumn();
+    return column == nullptr || column->GetField() == nullptr ? XString() : GetFieldRawString(column->GetField());
+}

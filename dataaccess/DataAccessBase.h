@@ -109,6 +109,8 @@ public:
 
     // Always "Yes".
     XString ConstYes();
+    // The current column's field as the SIS holds it (GetFieldRawString).
+    XString GetCurrentFieldText() override;
 
     // The two exports of CreateStudentAttendanceFromDB.
     void CreateStudentDailyAttendanceFromDB(bool filter);

@@ -2,13 +2,16 @@
 //
 // Each cached row carries the code read last (newcode) and the code exported
 // last (oldcode); a row whose codes differ is written into the update file and
-// marked by copying newcode into oldcode. The marks are made in one cache
+// marked by copying newcode into oldcode, all of a header's rows by one
+// statement on the export's own condition. The marks are made in one cache
 // transaction that EndUpdate commits only once the update file is complete and
 // in place: a run that fails before that leaves the rows changed, and the next
 // run exports them again instead of losing them.
 #include "DataAccessBase.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "XException.h"
 #include "XTextFile.h"
@@ -85,10 +88,6 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
     for (uint32_t h = 0; h < kind.headerNames->Count(); ++h) {
         const XString header = *kind.headerNames->At(h);
         const bool defaultHeader = header == kind.defaultHeader;
-        // Rows of the default header name may carry no header at all.
-        const char* headerCondition =
-            defaultHeader ? "(header = ?5 OR header = '' OR header IS NULL)" : "header = ?5";
-
         BeginTable(kind.tableName, kind.fileName, false);
         ClearColumns();
         for (const char* field : {"AttStdRef", "AttDate", header.CStr(), "AttAttCodeRef", "AttAttReasonRef",
@@ -101,55 +100,69 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         XString lastUpdate;
         bool inUnit = false;
         try {
+            // The rows of the export and the rows its mark changes are chosen
+            // by the same condition, inside the one transaction: nothing else
+            // writes the cache in between, so the mark meets the rows written.
+            // Rows of the default header name may carry no header at all.
+            const XString changed =
+                XString(" WHERE newcode IS NOT NULL AND (oldcode IS NULL OR oldcode <> newcode) AND ") +
+                (defaultHeader ? "(header = %Q OR header = '' OR header IS NULL)" : "header = %Q");
             sqlite::Query selection(attendanceDatabase);
             // The header name goes in as a literal of SQLite's own quoting.
-            selection.Prepare(
-                (XString("SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, ") +
-                 kind.keyColumn + ", oldcode, newcode FROM " + kind.table +
-                 " WHERE newcode IS NOT NULL AND (oldcode IS NULL OR oldcode <> newcode) AND " +
-                 (defaultHeader ? "(header = %Q OR header = '' OR header IS NULL)" : "header = %Q"))
-                    .CStr(),
-                header.CStr());
+            selection.Prepare((XString("SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, ") +
+                               kind.keyColumn + ", oldcode, newcode FROM " + kind.table + changed)
+                                  .CStr(),
+                              header.CStr());
             PutLog(9, XString("Attendance Query: ") + selection.Sql());
-
-            sqlite::Query mark(attendanceDatabase);
-            mark.Prepare("%s", (XString("UPDATE ") + kind.table + " SET oldcode = newcode WHERE stdkey IS ?1 AND "
-                                "attdate IS ?2 AND " + kind.keyColumn + " IS ?3 AND newcode IS ?4 AND " +
-                                headerCondition)
-                                   .CStr());
 
             if (kind.savepoint) {
                 attendanceDatabase.Execute("savepoint header_rows");
                 inUnit = true;
             }
+            // The columns by their places in the SELECT above.
+            enum { kStdkey, kDate, kReason, kExcused, kAbsent, kTardy, kTruant, kDiscipline, kKey, kOldcode, kNewcode };
+            static const int kTrailing[] = {kReason, kExcused, kAbsent, kTardy, kTruant, kDiscipline};
+            // A year holds some 200 school days and every row one of them: each
+            // date is formatted once.
+            std::unordered_map<std::string, XString> dates;
+            // A column's bytes go into the file as they are.
+            auto copy = [&selection, this](int column) {
+                int length = 0;
+                const char* value = selection.ColumnText(column, &length);
+                updateFile->WriteField(value, static_cast<uint32_t>(length));
+            };
             while (selection.Step()) {
                 ++written;
-                auto column = [&selection](const char* name) { return XString(selection.StringColumn(name)); };
-                const XString stdkey = column("stdkey");
-                const XString attdate = column("attdate");
-                const XString key = column(kind.keyColumn);
-                const XString newcode = column("newcode");
-                const char* rawDate = selection.StringColumn("attdate");
-                updateFile->WriteField(stdkey);
-                updateFile->WriteField(attdate.Length() == 0 ? XString()
-                                                             : XDate("YYYY-MM-DD", attdate.CStr()).Format(dateFormat));
-                updateFile->WriteField(key);
-                updateFile->WriteField(newcode);
-                for (const char* name : {"reason", "excused", "absent", "tardy", "truant", "discipline"})
-                    updateFile->WriteField(column(name));
+                copy(kStdkey);
+                int length = 0;
+                const char* rawDate = selection.ColumnText(kDate, &length);
+                if (length == 0) {
+                    updateFile->WriteField(XString());
+                } else {
+                    std::string key(rawDate, static_cast<size_t>(length));
+                    auto found = dates.find(key);
+                    if (found == dates.end())
+                        found = dates.emplace(key, XDate("YYYY-MM-DD", rawDate).Format(dateFormat)).first;
+                    updateFile->WriteField(found->second);
+                }
+                copy(kKey);
+                copy(kNewcode);
+                for (int column : kTrailing) copy(column);
                 updateFile->EndLine();
-
-                // Every exported row is marked, whatever became of the rows before it.
-                mark.BindText(1, selection.StringColumn("stdkey"));
-                mark.BindText(2, rawDate);
-                mark.BindText(3, selection.StringColumn(kind.keyColumn));
-                mark.BindText(4, selection.StringColumn("newcode"));
-                mark.BindText(5, header.CStr());
-                lastUpdate = mark.Sql();
-                mark.Step();
-                if (attendanceDatabase.Changes() == 0) ++unmarked;
-                mark.Reset();
             }
+            selection.Reset();
+
+            // One mark for every exported row. It succeeds or fails as a whole:
+            // a failed mark marks nothing, and every row goes out again next
+            // run (twice is harmless, never would not be).
+            sqlite::Query mark(attendanceDatabase);
+            mark.Prepare((XString("UPDATE ") + kind.table + " SET oldcode = newcode" + changed).CStr(),
+                         header.CStr());
+            lastUpdate = mark.Sql();
+            mark.Step();
+            // Rows the mark did not change (a trigger may refuse one quietly).
+            unmarked = written - attendanceDatabase.Changes();
+            if (unmarked < 0) unmarked = 0;
             if (inUnit) {
                 inUnit = false;
                 attendanceDatabase.Execute("release header_rows");
@@ -157,12 +170,14 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
             PutLog(8, XString("Attendance Query: Wrote") + XString(written) + " records.");
         } catch (const XException& e) {
             if (inUnit) {
-                // What was marked so far stays with the lines already written.
+                // The failed statement changed nothing; the unit ends with the lines written.
                 try {
                     attendanceDatabase.Execute("release header_rows");
                 } catch (const XException&) {
                 }
             }
+            // The failure is the mark's or the reading's: either way no row is marked.
+            unmarked = written;
             PutLog(4, XString(kind.function) + (kind.savepoint ? " Warning: " : " Error: ") + e.what());
             PutLog(9, XString("Update Query: ") + lastUpdate);
         }

@@ -226,6 +226,9 @@ public:
     XString ImmunizationKey();
     XString DayKey();
     XString TumbleKey();
+    // A calendar date (GetDate); a date that cannot be read is written empty
+    // as ever, and counted for the log (calendarUnreadable).
+    XString CalendarDate();
     XString BellKey();
     XString PeriodKey();
     // The track text, "-" and the field's text; no test for "0".
@@ -288,6 +291,10 @@ protected:
     XDate schoolEndDate;
     ODBCField* keyField;                     // not owned
     XDate runToday;                          // null outside a run
+    // Calendar rows whose date cannot be read, with the first few ("track:
+    // text") for the log.
+    int calendarUnreadable = 0;
+    XString calendarUnreadableSamples;
 
 private:
     // The tables of the query being declared, by alias (owned by the query model).

@@ -30,6 +30,19 @@ XString ExpEngine::TrackScopedCurrent(bool zeroIsEmpty)
 }
 
 XString ExpEngine::DayKey() { return TrackScopedCurrent(true); }
+
+XString ExpEngine::CalendarDate()
+{
+    XString date = GetDate();
+    if (date.Length() > 0) return date;
+    // A driver may hand a date it cannot read as no value at all.
+    const XString text = GetCurrentFieldText();
+    if (calendarUnreadable++ < 5)
+        calendarUnreadableSamples += XString(calendarUnreadableSamples.Length() > 0 ? "; " : "") + "track " +
+                                     GetFieldString(trackField) + ": " +
+                                     (text.Length() > 0 ? XString("\"") + text + "\"" : XString("no value"));
+    return date;
+}
 XString ExpEngine::TumbleKey() { return TrackScopedCurrent(true); }
 XString ExpEngine::BellKey() { return TrackScopedCurrent(true); }
 

@@ -140,7 +140,7 @@ void ExpEngine::ExportCalendar()
     calendar.tables = WithTrackAndSchool({{"D", "trkcal"}});
     calendar.columns = {
         Column("CalKey", "D", "trkuniq", &ExpEngine::GetText, true),
-        Column("CalDate", "D", "ddate", &ExpEngine::GetDate, true),
+        Column("CalDate", "D", "ddate", &ExpEngine::CalendarDate, true),
         Column("CalDateDayRef", "D", "cycldayn", &ExpEngine::DayKey, true),
         TrackColumn("D"),
         // Both references name the date's bell schedule, by the same rule.
@@ -150,7 +150,14 @@ void ExpEngine::ExportCalendar()
         SchoolColumn(),
     };
     calendar.conditions = TrackScope({Join("C", "trkuniq", "D", "trkuniq")});
+    calendarUnreadable = 0;
+    calendarUnreadableSamples = XString();
     ExportDataSet(calendar);
+    // Written as they are, with an empty date; the log tells which.
+    if (calendarUnreadable > 0)
+        PutLog(4, XString("Calendar: ") + XString(calendarUnreadable) +
+                      " rows written with an empty date: their date cannot be read (" + calendarUnreadableSamples +
+                      (calendarUnreadable > 5 ? "; ..." : "") + ").");
 }
 
 // The courses offered in the school's tracks, one line per offering; the

@@ -41,6 +41,14 @@ void XTextFile::WriteField(const XString& text) {
     atLineStart_ = false;
 }
 
+void XTextFile::WriteField(const char* text, uint32_t length) {
+    if (!atLineStart_) {
+        WriteBytes(&separator_, 1);
+    }
+    if (text != nullptr && length > 0) WriteBytes(text, length);
+    atLineStart_ = false;
+}
+
 void XTextFile::EndLine() {
     Write("\r\n");
     atLineStart_ = true;

@@ -28,6 +28,8 @@ public:
 
     // Writes the separator unless at the start of a line, then the text's bytes.
     void WriteField(const XString& text);
+    // The same for length bytes of text (none for a null text).
+    void WriteField(const char* text, uint32_t length);
     // Writes "\r\n"; the next field starts a line.
     void EndLine();
 

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "BridgeTaskBase.h"
 #include "XFileReplacement.h"
@@ -25,6 +27,8 @@
 #include "XFileSpec.h"
 #include "XVersion.h"
 #include "database.h"
+
+class SerialWorker;
 
 class DataAccessField;
 class XFile;
@@ -40,6 +44,9 @@ public:
     virtual void ClearAttendanceFilter() = 0;
     // Writes the changed cached attendance rows into the open update file.
     virtual void CreateAttendanceFromDB() = 0;
+    // The text the SIS holds in the current column's field, as it is (for
+    // the log: a value no converter could read); empty text by default.
+    virtual XString GetCurrentFieldText() { return XString(); }
     // Runs the current query (run true); false when it could not be run.
     virtual bool OpenTable(bool run) = 0;
     // Move to the first / next row of the open query; false when there is none.
@@ -248,8 +255,33 @@ private:
     void DropAttendanceTable(sqlite::Database& db, const char* table);
     // The DROP itself, once the drop is allowed.
     void DropTable(sqlite::Database& db, const char* table);
-    void WriteAttendanceRow(const char* table);
+    // What an attendance column is to the cache, from its header name.
+    enum class AttendanceRole : uint8_t {
+        kStudent, kDate, kPeriodKey, kTimeFrameKey, kCode, kReason, kStartPeriod, kEndPeriod, kStartTimeSlot,
+        kEndTimeSlot, kExcused, kAbsent, kTardy, kTruant, kExcusedAbsent, kUnexcusedAbsent, kExcusedTardy,
+        kUnexcusedTardy, kDiscipline, kUnsupported
+    };
+    struct AttendanceColumn {
+        OutputColumn* column;
+        ValueConverter converter;
+        AttendanceRole role;
+        XString declared;  // the header field's name as declared
+    };
+    // Works out the roles of the output columns of the current header; the
+    // rows of a window then go by the roles alone.
+    void FixAttendanceColumns();
+    // The current SIS row into the cache; false when its date cannot be read
+    // (the row is then counted and left out).
+    bool WriteAttendanceRow(const char* table);
+    // Stores the row, or queues it for the cache writer while one runs.
     void StoreAttendanceRow(const char* table, const AttendanceRow& row);
+    void StoreAttendanceRowNow(const char* table, const AttendanceRow& row);
+    // Hands the queued rows to the cache writer; false once the writer has failed.
+    bool PostAttendanceRows(const char* table);
+    // The cache writer's log lines wait until the reading thread takes them
+    // (FlushCacheLog): the log belongs to that thread.
+    void CacheLog(int level, const XString& text);
+    void FlushCacheLog();
     // Logs an untested or unsupported attendance header once in the writer's life.
     void WarnHeader(const XString& text);
     // The statements that write a cached row: the UPDATE, the INSERT, and
@@ -279,6 +311,24 @@ private:
     bool upsertUnavailable = false;
     XString rowStatementTable;   // the table they were prepared for
     bool blankPending = false;   // StartAttTable asked for blanking; WriteAttendanceTable does it
+    std::vector<AttendanceColumn> attendanceColumns;  // FixAttendanceColumns
+    // While WriteAttendanceTable reads: the rows read and not yet handed to the
+    // cache writer, the writer (a thread that owns the cache connection
+    // meanwhile), and its log lines.
+    std::vector<AttendanceRow>* rowBatch = nullptr;
+    SerialWorker* rowWorker = nullptr;
+    bool cacheLogDeferred = false;
+    std::vector<std::pair<int, XString>> deferredCacheLog;
+    // Names of the header joined into the header-name lists in this window.
+    bool attendanceNamesJoined = false;
+    // The last date text of the attendance rows and what it reads as: rows
+    // come in runs of one date.
+    XString attendanceDateText;
+    XDate attendanceDate;
+    // Rows of the window left out because their date cannot be read, with the
+    // first few of them ("student key: text") for the log.
+    int unreadableDates = 0;
+    XString unreadableDateSamples;
     XString updateFileName;      // the name the open update file gets when it is complete
     // The open update file's temporary name; a run that fails before EndUpdate
     // leaves no update file, and the temporary file goes with the writer.

@@ -11,12 +11,15 @@
 #include "SISExpHeaderField.h"
 #include "SchoolConfigSetting.h"
 #include "SchoolConfigXml.h"
+#include "SerialWorker.h"
 #include "XException.h"
 #include "XFolderIterator.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,18 @@ const char* const kCacheFile = "Attendance.db";
 // What SQLite may leave beside a database file; a cache deleted without them
 // could come back to life from its journal.
 const char* const kCacheCompanions[] = {"-journal", "-wal", "-shm"};
+
+// The cache connection's settings for a run that is its only writer. A full
+// year's cache (some 200 MB) outgrows SQLite's default page cache of 2 MB, and
+// the upserts' B-tree descents then read their pages back from the file. A
+// fixed page cache of 32 MB (measured: 64 MB was no faster, 256 MB slower)
+// keeps memory bounded whatever the cache's size. Memory-mapped reads were
+// measured too: no faster on a full year once the rows are stored on a thread
+// of their own, and every mapped page counts as resident memory (58 MB more
+// at the peak), so the cache is read as SQLite reads by default. The journal
+// mode stays DELETE: the run commits a handful of times, so the mode costs
+// nothing measurable, and a killed run's journal is rolled back as before.
+const char* const kCacheSettings = "PRAGMA cache_size=-32768";
 
 // Open flags of the cache: read-write, create when missing.
 const int kOpenReadWriteCreate = 6;
@@ -39,6 +54,11 @@ const char* const kCreateTableFormat =
     "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
     "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
     "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))";
+
+// Rows are handed to the cache writer in batches of kRowBatch, with at most
+// kWaitingBatches waiting: the reader runs ahead by at most some 4,000 rows.
+const size_t kRowBatch = 512;
+const size_t kWaitingBatches = 8;
 
 // The date form of attdate; textual order is date order.
 const char* const kCacheDatePattern = "yyyy-mm-dd";
@@ -397,6 +417,15 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
     if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
         LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table +
                            (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString()));
+    // Only once the cache has shown it can be read (setting the page cache's
+    // size reads the schema): a matter of speed, never a reason to fail. It
+    // does not change how a transaction is journalled: a killed run's journal
+    // is still rolled back by the next open.
+    try {
+        attendanceDatabase.Execute(kCacheSettings);
+    } catch (const XException& e) {
+        PutLog(8, XString("Attendance: Cache settings not applied: ") + Detail(e));
+    }
     XString name, file;
     if (attendanceTableName == kPeriodTable) {
         name = "Student Period Attendance";
@@ -456,6 +485,9 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
     XDate windowStart, windowEnd;
     XString title = currentTableName;
     attendanceFilterCount = 0;
+    unreadableDates = 0;
+    unreadableDateSamples = XString();
+    attendanceDateText = XString();
     attendanceDatabase.Execute("begin transaction");
     PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
     PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
@@ -468,29 +500,75 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             blankPending = false;
             BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
         }
-        for (bool last = false; !last;) {
-            last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
-            PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
-            PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
-            PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
-            PutLog(8, XString("m_schoolStartDate is: ") + schoolStart.Format(dateFormat), kMethod);
-            PutLog(8, XString("m_schoolEndDate is: ") + schoolEnd.Format(dateFormat), kMethod);
-            if (!cursor.IsNull())
-                title = currentTableName + " (" + windowStart.Format(dateFormat) + " to " +
-                        windowEnd.Format(dateFormat) + ")";
-            PutJobText(XString("Reading ") + title + "...");
-            if (addDay) windowEnd.Add(0, 0, 1);
-            FilterAttendance(windowStart, windowEnd);
-            PutLog(9, "Write Attendance Table: Done Filtering Attendance");
-            // A window that cannot be read must not pass for a window without rows.
-            if (!OpenTable(true))
-                LogAndThrow(2, XString("Write Attendance Table: The query of ") + title + " could not be opened.");
-            PutLog(9, "Write Attendance Table: Table Opened");
-            for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
-                if (filter != nullptr && !(this->*filter)()) continue;
-                WriteAttendanceRow(table);
+        // The rows go into the cache on a thread of their own while the SIS is
+        // read; the connection is the writer's until it has drained.
+        SerialWorker writer(kWaitingBatches);
+        std::vector<AttendanceRow> batch;
+        batch.reserve(kRowBatch);
+        struct Handover {
+            GRXWriter& w;
+            ~Handover() {
+                w.rowBatch = nullptr;
+                w.rowWorker = nullptr;
+                w.cacheLogDeferred = false;
+                w.deferredCacheLog.clear();
             }
+        } handover{*this};
+        rowBatch = &batch;
+        rowWorker = &writer;
+        cacheLogDeferred = true;
+        try {
+            for (bool last = false; !last;) {
+                // Every row of the windows before is stored before the next
+                // query: a row that failed ends the run here.
+                if (!PostAttendanceRows(table)) writer.Drain();
+                writer.Drain();
+                FlushCacheLog();
+                last = NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow);
+                PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
+                PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
+                PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
+                PutLog(8, XString("m_schoolStartDate is: ") + schoolStart.Format(dateFormat), kMethod);
+                PutLog(8, XString("m_schoolEndDate is: ") + schoolEnd.Format(dateFormat), kMethod);
+                if (!cursor.IsNull())
+                    title = currentTableName + " (" + windowStart.Format(dateFormat) + " to " +
+                            windowEnd.Format(dateFormat) + ")";
+                PutJobText(XString("Reading ") + title + "...");
+                if (addDay) windowEnd.Add(0, 0, 1);
+                FilterAttendance(windowStart, windowEnd);
+                PutLog(9, "Write Attendance Table: Done Filtering Attendance");
+                // A window that cannot be read must not pass for a window without rows.
+                if (!OpenTable(true))
+                    LogAndThrow(2, XString("Write Attendance Table: The query of ") + title + " could not be opened.");
+                PutLog(9, "Write Attendance Table: Table Opened");
+                FixAttendanceColumns();
+                attendanceNamesJoined = false;
+                for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
+                    if (filter != nullptr && !(this->*filter)()) continue;
+                    WriteAttendanceRow(table);
+                }
+            }
+            if (!PostAttendanceRows(table)) writer.Drain();
+            writer.Drain();
+            FlushCacheLog();
+        } catch (...) {
+            // The rows read before the failure are stored first, as they are
+            // when rows are stored one by one; a row that failed to store came
+            // before the failure, so its error is the run's.
+            std::exception_ptr failure = std::current_exception();
+            try {
+                PostAttendanceRows(table);
+                writer.Drain();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            FlushCacheLog();
+            std::rethrow_exception(failure);
         }
+        if (unreadableDates > 0)
+            PutLog(4, currentTableName + ": " + XString(unreadableDates) +
+                          " rows left out: their date cannot be read (" + unreadableDateSamples +
+                          (unreadableDates > 5 ? "; ..." : "") + ").");
     } catch (...) {
         PutLog(7, "Write Attendance Table: Failed with Error.  Cleaning up.");
         try {
@@ -549,80 +627,162 @@ void GRXWriter::WarnHeader(const XString& text) {
     PutLog(4, text);
 }
 
-void GRXWriter::WriteAttendanceRow(const char* table) {
-    AttendanceRow row;
+void GRXWriter::FixAttendanceColumns() {
+    static const struct {
+        const char* name;
+        AttendanceRole role;
+    } kRoles[] = {
+        {"ATTSTDREF", AttendanceRole::kStudent},          {"ATTDATE", AttendanceRole::kDate},
+        {"ATTPERREF", AttendanceRole::kPeriodKey},        {"ATTSECREF", AttendanceRole::kPeriodKey},
+        {"ATTTIMESLOT", AttendanceRole::kPeriodKey},      {"ATTTIMEFRAMEREF", AttendanceRole::kTimeFrameKey},
+        {"ATTATTCODEREF", AttendanceRole::kCode},         {"ATTATTREASONREF", AttendanceRole::kReason},
+        {"ATTSTARTPERREF", AttendanceRole::kStartPeriod}, {"ATTENDPERREF", AttendanceRole::kEndPeriod},
+        {"ATTSTARTTIMESLOT", AttendanceRole::kStartTimeSlot},
+        {"ATTENDTIMESLOT", AttendanceRole::kEndTimeSlot}, {"ATTEXCUSED", AttendanceRole::kExcused},
+        {"ATTABS", AttendanceRole::kAbsent},              {"ATTTARDY", AttendanceRole::kTardy},
+        {"ATTTRUANT", AttendanceRole::kTruant},           {"ATTEXCABS", AttendanceRole::kExcusedAbsent},
+        {"ATTUNEXCABS", AttendanceRole::kUnexcusedAbsent}, {"ATTEXCTARDY", AttendanceRole::kExcusedTardy},
+        {"ATTUNEXCTARDY", AttendanceRole::kUnexcusedTardy}, {"ATTDISCIPLINE", AttendanceRole::kDiscipline},
+    };
+    attendanceColumns.clear();
     uint32_t headerIndex = 0;
     for (uint32_t c = 0; c < outputColumns.Count(); ++c) {
-        currentColumn = outputColumns.At(c);
-        ValueConverter converter = currentColumn->GetConverter();
+        OutputColumn* column = outputColumns.At(c);
+        ValueConverter converter = column->GetConverter();
         if (converter == nullptr) continue;
-        XString value = (this->*converter)();
         const XString& declared = currentHeader->GetField(headerIndex)->GetName();
         ++headerIndex;
         XString name(declared);
         name.MakeUpper();
+        AttendanceRole role = AttendanceRole::kUnsupported;
+        for (const auto& known : kRoles)
+            if (name == known.name) {
+                role = known.role;
+                break;
+            }
+        attendanceColumns.push_back(AttendanceColumn{column, converter, role, declared});
+    }
+}
+
+bool GRXWriter::WriteAttendanceRow(const char* table) {
+    AttendanceRow row;
+    const AttendanceColumn* dateColumn = nullptr;
+    bool dated = false;
+    // Each header name goes into its list once a row of the window carries it.
+    const bool join = !attendanceNamesJoined;
+    attendanceNamesJoined = true;
+    for (const AttendanceColumn& a : attendanceColumns) {
+        currentColumn = a.column;
+        XString value = (this->*a.converter)();
         // The warning text is made only when it is logged, not for every cell.
         auto warnUntested = [&] {
-            WarnHeader(XString("SQLite Attendance: Untested header: ") + declared + ", please ensure this is tested");
+            if (untestedHeaderWarning)
+                WarnHeader(XString("SQLite Attendance: Untested header: ") + a.declared +
+                           ", please ensure this is tested");
         };
-
-        if (name == "ATTSTDREF") {
+        switch (a.role) {
+        case AttendanceRole::kStudent:
             row.stdkey = value;
-        } else if (name == "ATTDATE") {
-            row.date = XDate(dateFormat.CStr(), value.CStr());
-        } else if (name == "ATTPERREF" || name == "ATTSECREF" || name == "ATTTIMESLOT") {
+            break;
+        case AttendanceRole::kDate:
+            dateColumn = &a;
+            // Rows come in runs of one date: the text is read once per run.
+            if (value != attendanceDateText || attendanceDateText.Length() == 0) {
+                attendanceDate = XDate(dateFormat.CStr(), value.CStr());
+                attendanceDateText = value;
+            }
+            row.date = attendanceDate;
+            dated = !row.date.IsNull();
+            break;
+        case AttendanceRole::kPeriodKey:
+        case AttendanceRole::kTimeFrameKey:
             row.key = value;
-            row.keyHeader = declared;
-            JoinHeaderNames(periodHeaderNames, declared);
-        } else if (name == "ATTTIMEFRAMEREF") {
-            row.key = value;
-            row.keyHeader = declared;
-            JoinHeaderNames(timeSlotHeaderNames, declared);
-        } else if (name == "ATTATTCODEREF") {
+            row.keyHeader = a.declared;
+            if (join)
+                JoinHeaderNames(a.role == AttendanceRole::kPeriodKey ? periodHeaderNames : timeSlotHeaderNames,
+                                a.declared);
+            break;
+        case AttendanceRole::kCode:
             row.code = value;
-        } else if (name == "ATTATTREASONREF") {
+            break;
+        case AttendanceRole::kReason:
             row.reason = value;
-        } else if (name == "ATTSTARTPERREF" || name == "ATTENDPERREF") {
-            (name == "ATTSTARTPERREF" ? row.rangeStart : row.rangeEnd) = value;
+            break;
+        case AttendanceRole::kStartPeriod:
+        case AttendanceRole::kEndPeriod:
+            (a.role == AttendanceRole::kStartPeriod ? row.rangeStart : row.rangeEnd) = value;
             row.keyHeader = "AttPerRef";
-            JoinHeaderNames(periodHeaderNames, row.keyHeader);
+            if (join) JoinHeaderNames(periodHeaderNames, row.keyHeader);
             row.range = true;
-        } else if (name == "ATTSTARTTIMESLOT" || name == "ATTENDTIMESLOT") {
-            (name == "ATTSTARTTIMESLOT" ? row.rangeStart : row.rangeEnd) = value;
+            break;
+        case AttendanceRole::kStartTimeSlot:
+        case AttendanceRole::kEndTimeSlot:
+            (a.role == AttendanceRole::kStartTimeSlot ? row.rangeStart : row.rangeEnd) = value;
             row.keyHeader = "AttTimeSlot";
-            JoinHeaderNames(timeSlotHeaderNames, row.keyHeader);
+            if (join) JoinHeaderNames(timeSlotHeaderNames, row.keyHeader);
             row.range = true;
-        } else if (name == "ATTEXCUSED") {
+            break;
+        case AttendanceRole::kExcused:
             row.excused = value;
-        } else if (name == "ATTABS") {
+            break;
+        case AttendanceRole::kAbsent:
             row.absent = value;
-        } else if (name == "ATTTARDY") {
+            break;
+        case AttendanceRole::kTardy:
             row.tardy = value;
-        } else if (name == "ATTTRUANT") {
+            break;
+        case AttendanceRole::kTruant:
             row.truant = value;
-        } else if (name == "ATTEXCABS" || name == "ATTUNEXCABS") {
+            break;
+        case AttendanceRole::kExcusedAbsent:
+        case AttendanceRole::kUnexcusedAbsent:
             row.absent = value;
             if (value.Length() > 0) {
-                row.excused = Excused(value, name == "ATTEXCABS");
+                row.excused = Excused(value, a.role == AttendanceRole::kExcusedAbsent);
                 warnUntested();
             }
-        } else if (name == "ATTEXCTARDY" || name == "ATTUNEXCTARDY") {
+            break;
+        case AttendanceRole::kExcusedTardy:
+        case AttendanceRole::kUnexcusedTardy:
             row.tardy = value;
             if (value.Length() > 0) {
-                row.excused = Excused(value, name == "ATTEXCTARDY");
+                row.excused = Excused(value, a.role == AttendanceRole::kExcusedTardy);
                 warnUntested();
             }
-        } else if (name == "ATTDISCIPLINE") {
+            break;
+        case AttendanceRole::kDiscipline:
             row.discipline = value;
             warnUntested();
-        } else {
-            WarnHeader(XString("SQLite Attendance: Unsupported header: ") + declared + ", skipping.");
+            break;
+        case AttendanceRole::kUnsupported:
+            if (untestedHeaderWarning)
+                WarnHeader(XString("SQLite Attendance: Unsupported header: ") + a.declared + ", skipping.");
+            break;
         }
+    }
+    if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
+
+    // The date is part of the cache's key: a row without one would merge with
+    // the student's rows of the same period on other days. It is left out,
+    // counted, and the first few go into the log.
+    if (dateColumn != nullptr && !dated) {
+        const int kSamples = 5;
+        if (unreadableDates++ < kSamples) {
+            currentColumn = dateColumn->column;
+            XString text = GetCurrentFieldText();
+            if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
+            XString key = row.range ? row.rangeStart + "-" + row.rangeEnd : row.key;
+            // A driver may hand a date it cannot read as no value at all.
+            unreadableDateSamples += XString(unreadableDateSamples.Length() > 0 ? "; " : "") + "student " +
+                                     row.stdkey + " " + row.keyHeader + " " + key + ": " +
+                                     (text.Length() > 0 ? XString("\"") + text + "\"" : XString("no value"));
+        }
+        return false;
     }
 
     if (!row.range) {
         StoreAttendanceRow(table, row);
-        return;
+        return true;
     }
     if (!row.rangeStart.IsDigits() || !row.rangeEnd.IsDigits()) {
         PutLog(3, XString("SQLite Attendance: Unsupported header: ") + row.keyHeader +
@@ -634,9 +794,46 @@ void GRXWriter::WriteAttendanceRow(const char* table) {
         row.key = XString(n);
         StoreAttendanceRow(table, row);
     }
+    return true;
 }
 
 void GRXWriter::StoreAttendanceRow(const char* table, const AttendanceRow& row) {
+    if (rowBatch != nullptr) {
+        rowBatch->push_back(row);
+        // A refusal means a row before this one failed: its error ends the run.
+        if (rowBatch->size() >= kRowBatch && !PostAttendanceRows(table)) rowWorker->Drain();
+        return;
+    }
+    StoreAttendanceRowNow(table, row);
+}
+
+bool GRXWriter::PostAttendanceRows(const char* table) {
+    if (rowBatch == nullptr || rowBatch->empty()) return true;
+    auto rows = std::make_shared<std::vector<AttendanceRow>>();
+    rows->swap(*rowBatch);
+    rowBatch->reserve(kRowBatch);
+    // Refused once the writer has failed: the rows after a failed one are
+    // never stored, as when the rows are stored one by one.
+    return rowWorker->Post([this, table, rows] {
+        for (const AttendanceRow& row : *rows) StoreAttendanceRowNow(table, row);
+    });
+}
+
+void GRXWriter::FlushCacheLog() {
+    std::vector<std::pair<int, XString>> lines;
+    lines.swap(deferredCacheLog);
+    for (const auto& line : lines) PutLog(line.first, line.second);
+}
+
+void GRXWriter::CacheLog(int level, const XString& text) {
+    if (cacheLogDeferred) {
+        deferredCacheLog.emplace_back(level, text);
+        return;
+    }
+    PutLog(level, text);
+}
+
+void GRXWriter::StoreAttendanceRowNow(const char* table, const AttendanceRow& row) {
     int result = UpsertAttendanceRow(table, row.stdkey, row.date, row.key, row.keyHeader, row.code, row.reason,
                                      row.excused, row.absent, row.tardy, row.truant, row.discipline);
     // A row that could not be stored keeps its blanked code and would be
@@ -767,8 +964,8 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
                     "tardy", v.tardy.CStr(), "truant", v.truant.CStr(), "discipline", v.discipline.CStr(),
                     "stdkey", v.stdkey.CStr(), "attdate", v.date.CStr(), KeyColumn(table), v.key.CStr(), "header",
                     v.header.CStr());
-        PutLog(8, XString("Attendance: Update Row: ") + text);
-        PutLog(8, XString("Attendance: Update Row: ") + Detail(e));
+        CacheLog(8, XString("Attendance: Update Row: ") + text);
+        CacheLog(8, XString("Attendance: Update Row: ") + Detail(e));
         return -1;
     }
     int changes = attendanceDatabase.Changes();
@@ -799,8 +996,8 @@ int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
                     KeyColumn(table), "header", "newcode", v.stdkey.CStr(), v.date.CStr(), v.reason.CStr(),
                     v.excused.CStr(), v.absent.CStr(), v.tardy.CStr(), v.truant.CStr(), v.discipline.CStr(),
                     v.key.CStr(), v.header.CStr(), v.code.CStr());
-        PutLog(8, XString("Attendance: Insert Row: ") + text);
-        PutLog(8, XString("Attendance: Insert Row: ") + Detail(e));
+        CacheLog(8, XString("Attendance: Insert Row: ") + text);
+        CacheLog(8, XString("Attendance: Insert Row: ") + Detail(e));
         return -1;
     }
     return attendanceDatabase.Changes();

@@ -147,18 +147,20 @@ TEST_F(CachedAttendanceTest, DailyAttendanceGoesFirstUnderItsTimeSlots) {
     EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|A|A"}, Rows("DAILY_ATT"));
 }
 
-// A mark that fails midway: the lines written so far stay, the marks made so
-// far stay with them, the failure is logged, and the rest goes out next time.
-TEST_F(CachedAttendanceTest, AFailureMidwayKeepsWhatWasMarked) {
+// A mark that fails: every line is written, nothing is marked (the mark is one
+// statement, all or nothing), the failure is logged with the mark's SQL and
+// the count, and every row goes out again next time.
+TEST_F(CachedAttendanceTest, AFailedMarkMarksNothing) {
     Table("PERIOD_ATT",
           "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
           "'T', NULL), ('S3', '2013-08-19', '1', 'AttPerRef', NULL, 'E', NULL)");
     access->GetAttendanceDatabase()->Execute(
         "CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S2' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef",
-                    "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n"),
-              Export());
+    const std::string all = Block("Cached Period Attendance", "AttPerRef",
+                                  "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n"
+                                  "S3\t08/19/2013\t1\tE\t\t\t\t\t\t\r\n");
+    EXPECT_EQ(all, Export());
     bool warned = false;
     for (const std::string& line : access->log)
         if (line.rfind("4|CreateStudentPeriodAttendanceFromDB Warning: ", 0) == 0 &&
@@ -166,15 +168,19 @@ TEST_F(CachedAttendanceTest, AFailureMidwayKeepsWhatWasMarked) {
             warned = true;
     EXPECT_TRUE(warned);
     EXPECT_TRUE(access->Logged(
-        "9|Update Query: UPDATE PERIOD_ATT SET oldcode = newcode WHERE stdkey IS ?1 AND attdate IS ?2 AND perkey IS "
-        "?3 AND newcode IS ?4 AND (header = ?5 OR header = '' OR header IS NULL)|"));
-    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|A", "S2|2013-08-19|1|AttPerRef|~|T",
+        "9|Update Query: UPDATE PERIOD_ATT SET oldcode = newcode WHERE newcode IS NOT NULL AND "
+        "(oldcode IS NULL OR oldcode <> newcode) AND (header = 'AttPerRef' OR header = '' OR header IS NULL)|"));
+    EXPECT_TRUE(access->Logged("7|CreateStudentPeriodAttendanceFromDB At least 1 update failed.|"));
+    EXPECT_TRUE(access->Logged(
+        "7|CreateStudentPeriodAttendanceFromDB: 3 of 3 exported rows could not be marked as exported.|"));
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|~|A", "S2|2013-08-19|1|AttPerRef|~|T",
                                         "S3|2013-08-19|1|AttPerRef|~|E"}),
               Rows());
     access->GetAttendanceDatabase()->Execute("DROP TRIGGER refuse");
-    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef",
-                    "S2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\nS3\t08/19/2013\t1\tE\t\t\t\t\t\t\r\n"),
-              Export());
+    EXPECT_EQ(all, Export());
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|A", "S2|2013-08-19|1|AttPerRef|T|T",
+                                        "S3|2013-08-19|1|AttPerRef|E|E"}),
+              Rows());
 }
 
 // A mark that changes no row does not stop the marks of the rows after it;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,25 @@ class StructureEngine : public ExpEngine {
 public:
     typedef void (ExpEngine::*DataSet)();
 
+    StructureEngine()
+    {
+        QObject::connect(this, &AppTaskBase::writeLog, [this](int level, const QString& message, const QString&) {
+            log.push_back(std::to_string(level) + "|" + message.toStdString());
+        });
+    }
+    // The bases log while they go; the log is gone by then.
+    ~StructureEngine() override { QObject::disconnect(this, &AppTaskBase::writeLog, nullptr, nullptr); }
+
+    // The lines logged at level that begin with start.
+    std::vector<std::string> Logged(int level, const std::string& start) const
+    {
+        std::vector<std::string> lines;
+        const std::string prefix = std::to_string(level) + "|" + start;
+        for (const std::string& line : log)
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size() - start.size()));
+        return lines;
+    }
+
     // What a run does around its data sets: connect, the look-up tables, the
     // import with the given sets, the main import file, the finish.
     void Import(const std::string& folder, const char* school, const std::vector<DataSet>& sets)
@@ -125,6 +145,7 @@ public:
     }
 
     std::vector<std::string> statements;
+    std::vector<std::string> log;  // "level|message"
 };
 
 class StructureDataSetsTest : public ::testing::Test {
@@ -504,6 +525,66 @@ TEST_F(StructureDataSetsTest, SecondRunCarriesOnlyTheChangedCode)
     EXPECT_NE(rows[0].find("11-1"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("03/17/2014"), std::string::npos) << rows[0];
     EXPECT_EQ(CachedPeriodRows()[0], "1001|2014-03-17|11-1|T");
+}
+
+// Puts the fixture SIS back whatever happens (it is shared by the suite).
+struct Undo {
+    std::function<void()> undo;
+    ~Undo() { undo(); }
+};
+
+// A period-attendance row whose date cannot be read (an impossible date: the
+// SQLite driver hands it as no value) is neither cached nor sent: with an empty date it would merge with the
+// student's rows of that period on other days. It is counted, and the count
+// with the first rows' keys and texts goes into the log.
+TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLogged)
+{
+    // The SQL Server of a real SIS holds no such rows; a damaged or hand-made one may.
+    ASSERT_NO_FATAL_FAILURE(ExecuteOnSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) VALUES "
+                                         "(1001, 801, '2014-02-30', 'A'), (1002, 801, '2014-02-29', 'T')"));
+    Undo undo{[] { ExecuteOnSis("DELETE FROM attend WHERE ddate IN ('2014-02-30', '2014-02-29')"); }};
+    StructureEngine engine;
+    ASSERT_TRUE(UpdateRun(engine, "7"));
+    EXPECT_EQ(CachedPeriodRows(), (std::vector<std::string>{
+                                      "1001|2014-03-17|11-1|A",
+                                      "1001|2014-03-17|11-2|T",
+                                      "1001|2014-03-19|11-0|A",
+                                      "1002|2014-03-10|11-1|T",
+                                      "1002|2014-03-18|11-1|_*___",
+                                      "1004|2014-03-19|12-1|T",
+                                  }));
+    ASSERT_EQ(UpdateFiles().size(), 1u);
+    EXPECT_EQ(PeriodBlockRows(Output(UpdateFiles()[0])).size(), 6u);
+    EXPECT_EQ(engine.Logged(4, "Student Period Attendance: "),
+              (std::vector<std::string>{"Student Period Attendance: 2 rows left out: their date cannot be read "
+                                        "(student 1001 AttPerRef 11-1: no value; student 1002 AttPerRef 11-1: no "
+                                        "value)."}));
+}
+
+// Calendar rows whose date cannot be read are written as before, with an
+// empty date, and counted and logged the same way.
+TEST_F(StructureDataSetsTest, CalendarDatesThatCannotBeReadAreWrittenEmptyAndLogged)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        ExecuteOnSis("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) "
+                     "VALUES (11, 'first day', 3, NULL, 1, 101, 1), (12, '2013-09-31', 2, NULL, 1, 201, 1)"));
+    Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate IN ('first day', '2013-09-31')"); }};
+    StructureEngine engine;
+    ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportCalendar}));
+    std::vector<std::string> lines = SortedLines(Output("Calendar.grt"));
+    std::vector<std::string> golden = SortedLines(Golden("Calendar.grt"));
+    EXPECT_EQ(lines.size(), golden.size() + 2);
+    int empty = 0;
+    for (const std::string& line : lines)
+        if (line.find("\t\t") != std::string::npos && (line.rfind("11\t\t", 0) == 0 || line.rfind("12\t\t", 0) == 0))
+            ++empty;
+    EXPECT_EQ(empty, 2);
+    const std::vector<std::string> logged = engine.Logged(4, "Calendar: ");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Calendar: 2 rows written with an empty date: their date cannot be read (", 0), 0u)
+        << logged[0];
+    EXPECT_NE(logged[0].find("track 11: no value"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("track 12: no value"), std::string::npos) << logged[0];
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stored and blanked, when a table may be dropped, the date windows, and how a
 // failure inside the step leaves the cache and fails the run.
 #include <QDir>
+#include <algorithm>
+#include <cstdio>
 #include <QTemporaryDir>
 
 #include "AttendanceSource.h"
@@ -430,6 +432,57 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
         EXPECT_THROW(source.ExportPeriodAttendance(), XException);
         EXPECT_TRUE(source.Logged(c.logged));
     }
+    XClock::Now = XClock::SystemNow;
+}
+
+// The rows go into the cache on the writer's thread, in batches, while the SIS
+// is read. A row that cannot be stored among thousands ends the step with its
+// own text; the rows read before it are stored (and committed with the step,
+// as when rows are stored one by one), none after it, and the next window is
+// never read.
+TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    QDir().mkpath(QString::fromStdString(folder + "Attendance"));
+    {
+        sqlite::Database db;
+        db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
+        db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
+                   "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
+                   "CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'S01500' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    TestClock::Set(2012, 9, 12);
+    AttendanceSource source;
+    ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
+    std::vector<std::string> before;
+    for (int i = 0; i < 4000; ++i) {
+        char key[16];
+        snprintf(key, sizeof key, "S%05d", i);
+        // Two windows: 3 to 9 and 9 to 12 September.
+        source.attendance.push_back({key, "1", i < 2000 ? "09/04/2012" : "09/10/2012", "A"});
+        if (i < 1500) before.push_back(std::string(key) + "|2012-09-04|1|AttPerRef|~|A");
+    }
+    try {
+        source.ExportPeriodAttendance();
+        ADD_FAILURE() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT.",
+                     e.what());
+    }
+    EXPECT_EQ(before, CacheRows(folder + "Attendance/Attendance.db"));
+    // The writer's lines come before the step's own, as the rows' order has it.
+    const std::string insertLine =
+        "8|Attendance: Insert Row: INSERT INTO PERIOD_ATT (stdkey, attdate, reason, excused, absent, tardy, truant, "
+        "discipline, perkey, header, newcode) VALUES ('S01500', '2012-09-04', '', '', '', '', '', '', '1', "
+        "'AttPerRef', 'A')|";
+    const auto at = [&](const std::string& line) {
+        return std::find(source.log.begin(), source.log.end(), line) - source.log.begin();
+    };
+    ASSERT_TRUE(source.Logged(insertLine));
+    ASSERT_TRUE(source.Logged("7|Write Attendance Table: Failed with Error.  Cleaning up.|"));
+    EXPECT_LT(at(insertLine), at("7|Write Attendance Table: Failed with Error.  Cleaning up.|"));
+    EXPECT_EQ(std::vector<std::string>{"2012-09-03..2012-09-09"}, source.windows);
     XClock::Now = XClock::SystemNow;
 }
 

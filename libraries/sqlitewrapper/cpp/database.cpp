@@ -361,6 +361,13 @@ const char* Query::StringColumn(const char* name) {
     return reinterpret_cast<const char*>(sqlite3_column_text(imp_->statement_, index));
 }
 
+const char* Query::ColumnText(int index, int* length) {
+    imp_->require("sqlite::Query::ColumnText");
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(imp_->statement_, index));
+    if (length != nullptr) *length = text != nullptr ? sqlite3_column_bytes(imp_->statement_, index) : 0;
+    return text;
+}
+
 const char* Query::Sql() const {
     return imp_->sql_.Get();
 }

@@ -202,6 +202,10 @@ public:
     // The text of the named column in the current row; null for SQL NULL. It
     // belongs to the statement: valid until the next step, finalize or prepare.
     const char* StringColumn(const char* name);
+    // The text of the result column at index (0 for the first) in the current
+    // row, null for SQL NULL, with its length in bytes in *length when given;
+    // valid as StringColumn's. For loops that know their columns' places.
+    const char* ColumnText(int index, int* length = nullptr);
     // The SQL text given; the empty text when there is none.
     const char* Sql() const;
 
