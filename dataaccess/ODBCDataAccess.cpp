@@ -13,6 +13,7 @@ ODBCDataAccess::ODBCDataAccess(AccessOptions options, DatabaseType type)
       conditionFields(5),
       nextColumnIndex(0),
       selectDistinct(false),
+      readForward(false),
       quoteFieldNames(false),
       quoteTableNames(false),
       changeDateField(nullptr) {

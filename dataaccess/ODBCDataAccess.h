@@ -127,7 +127,8 @@ public:
     // ---- Running queries -----------------------------------------------------
     std::shared_ptr<ado::Recordset> CreateRecordset();
     // 0 when the statement ran; 1629 or 12170 for a lost connection; throws
-    // XException "While executing query: <ADO error text>" otherwise.
+    // XException "While executing query: <ADO error text>" otherwise. A static
+    // client cursor, or forward-only when readForward is set.
     int RunQuery(const XString& sql);
     int ClassifyOracleError(const XString& text);
     int OpenQueryStatus() override;
@@ -135,6 +136,9 @@ public:
     void CloseQuery() override;
     // RecordCount, or counted by hand when the recordset cannot tell (-1).
     int GetRecordCount() override;
+    // False at the end of the rows. A forward-only recordset fetches from the
+    // driver here: its failures raise XException (a lost connection is not the
+    // end of the rows); a static one only moves through the rows it holds.
     bool GetFirstRecord() override;
     bool GetNextRecord() override;
 
@@ -189,6 +193,11 @@ protected:
 
     // Statement options: not part of the model, so ClearQuery keeps them.
     bool selectDistinct;
+    // The query is read forward, one row held at a time (a forward-only
+    // recordset), instead of every row being held (the static client cursor):
+    // for results whose rows are large, the photos. The record count is then
+    // counted by hand, and the first record runs the statement again.
+    bool readForward;
     bool quoteFieldNames;
     bool quoteTableNames;
 

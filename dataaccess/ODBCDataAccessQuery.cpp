@@ -19,9 +19,10 @@ int ODBCDataAccess::RunQuery(const XString& sql) {
     recordset = CreateRecordset();
     PutLog(9, sql);
     try {
-        recordset->PutCursorLocation(ado::adUseClient);
-        recordset->PutCursorType(ado::adOpenStatic);
-        recordset->Open(ado::Variant::Bstr(ToAdoText(sql)), connection, ado::adOpenStatic, ado::adLockReadOnly,
+        const int32_t cursor = readForward ? ado::adOpenForwardOnly : ado::adOpenStatic;
+        recordset->PutCursorLocation(readForward ? ado::adUseServer : ado::adUseClient);
+        recordset->PutCursorType(cursor);
+        recordset->Open(ado::Variant::Bstr(ToAdoText(sql)), connection, cursor, ado::adLockReadOnly,
                         ado::adCmdText);
     } catch (const ado::ComError& e) {
         XString text = BuildComErrorText(connection, e);
@@ -80,6 +81,15 @@ int ODBCDataAccess::GetRecordCount() {
     return count;
 }
 
+namespace {
+
+// Whether moving through the recordset fetches from the driver.
+bool Fetches(const ado::Recordset& recordset) {
+    return recordset.GetState() == ado::adStateOpen && recordset.GetCursorType() == ado::adOpenForwardOnly;
+}
+
+}  // namespace
+
 bool ODBCDataAccess::GetFirstRecord() {
     if (!recordset) return false;
     try {
@@ -87,6 +97,9 @@ bool ODBCDataAccess::GetFirstRecord() {
         recordset->MoveFirst();
         return !recordset->GetEOF();
     } catch (const ado::ComError& e) {
+        // Away from the first row a forward-only recordset runs its statement
+        // again: a failure there must not pass for a result without rows.
+        if (Fetches(*recordset)) throw MakeComException(e);
         PutLog(8, XString("GetFirstRecord Error: ") + FromAdoText(e.Description()));
     } catch (const std::exception& e) {
         PutLog(8, e.what());
@@ -100,9 +113,11 @@ bool ODBCDataAccess::GetFirstRecord() {
 bool ODBCDataAccess::GetNextRecord() {
     if (!recordset) return false;
     try {
+        if (Fetches(*recordset) && recordset->GetEOF()) return false;
         recordset->MoveNext();
         return !recordset->GetEOF();
-    } catch (const ado::ComError&) {
+    } catch (const ado::ComError& e) {
+        if (Fetches(*recordset)) throw MakeComException(e);
         return false;
     }
 }

@@ -32,8 +32,8 @@ class ODBCTable;
 class StringPair;
 class XString;
 
-// A look-up store: StringPairs sorted by key (CompareRecordKeys); a pair joins
-// behind the pairs with an equal key, so the first pair of a key is the first read.
+// A look-up store: StringPairs sorted by key (CompareRecordKeys), one pair per
+// key (the loaders choose which of the rows read with a key is kept).
 typedef XVector<StringPair> LookupStore;
 
 class ExpEngine : public ODBCExpEngineBase
@@ -74,7 +74,7 @@ public:
     // The SIS table name for a table of the schema: the name itself.
     XString TableName(const char* name);
     const LookupStore& GetStore(Store store) const { return *stores[store]; }
-    // The first pair read with that key, or null.
+    // The pair of that key, or null.
     const StringPair* FindInStore(Store store, const XString& key) const;
 
     // ---- Tests, lists and school dates ---------------------------------------

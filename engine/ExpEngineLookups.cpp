@@ -3,10 +3,47 @@
 // converters that read the stores.
 #include "ExpEngine.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "ODBCField.h"
 #include "ODBCTable.h"
 #include "OutputColumn.h"
 #include "StringPair.h"
+
+namespace {
+
+typedef std::vector<std::unique_ptr<StringPair>> ReadPairs;
+
+// Which pair of the rows read with one key a store keeps.
+enum class Keep {
+    kFirstRead,      // the first row read (the query orders the rows)
+    kSmallestValue,  // the smallest value, byte-wise, whatever the order of the rows
+};
+
+// Puts one pair per key into the empty store, in key order. The pairs are
+// sorted once rather than inserted one by one: an insert walks the run of
+// pairs with its key, and a code repeated on every row made the load quadratic.
+void FillStore(LookupStore* store, ReadPairs& read, Keep keep)
+{
+    std::stable_sort(read.begin(), read.end(), [](const std::unique_ptr<StringPair>& a,
+                                                  const std::unique_ptr<StringPair>& b) {
+        return CompareRecordKeys(a.get(), b.get()) < 0;
+    });
+    for (size_t first = 0; first < read.size();) {
+        size_t kept = first;
+        size_t next = first + 1;
+        for (; next < read.size() && CompareRecordKeys(read[next].get(), read[first].get()) == 0; ++next)
+            if (keep == Keep::kSmallestValue && read[next]->value.Compare(read[kept]->value.CStr()) < 0) kept = next;
+        store->Append(read[kept].get());
+        read[kept].release();
+        first = next;
+    }
+    read.clear();
+}
+
+}  // namespace
 
 const ExpEngine::LookupTable ExpEngine::kLookupTables[kStoreCount] = {
     {kIncludedStudents, "Included Students LUT", "studemo", "suniq", nullptr, &ExpEngine::LoadIncludedStudentsLUT},
@@ -51,14 +88,9 @@ void ExpEngine::ClearLUTs()
 
 const StringPair* ExpEngine::FindInStore(Store store, const XString& key) const
 {
-    // The binary search meets any pair of the key; equal keys keep the order in
-    // which they were read, so step back to the first one read.
-    const LookupStore& pairs = *stores[store];
+    // The loaders keep one pair per key.
     const StringPair probe(key, XString());
-    uint32_t index = 0;
-    if (pairs.BinarySearch(&probe, &index) == nullptr) return nullptr;
-    while (index > 0 && pairs.At(index - 1)->key == key) --index;
-    return pairs.At(index);
+    return stores[store]->BinarySearch(&probe);
 }
 
 void ExpEngine::OpenLookupTable()
@@ -80,10 +112,14 @@ void ExpEngine::LoadCodeDescriptionLUT(const LookupTable& lut)
     OpenLookupTable();
     LookupStore* store = stores[lut.store];
     DeleteStringPairs(store);
+    // A code stored twice keeps its smallest description, so that a server
+    // that returns the rows in another order gives the same files.
+    ReadPairs read;
     for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
         const XString text = GetFieldString(description);
-        store->Insert(new StringPair(GetFieldString(code), text));
+        read.emplace_back(new StringPair(GetFieldString(code), text));
     }
+    FillStore(store, read, Keep::kSmallestValue);
     EndQueryTable();
 }
 
@@ -101,8 +137,11 @@ void ExpEngine::LoadIncludedStudentsLUT(const LookupTable& lut)
     OpenLookupTable();
     LookupStore* store = stores[lut.store];
     DeleteStringPairs(store);
+    // A student with several status rows is read once per row.
+    ReadPairs read;
     for (bool more = GetFirstRecord(); more; more = GetNextRecord())
-        store->Insert(new StringPair(GetFieldString(keyField), XString()));
+        read.emplace_back(new StringPair(GetFieldString(keyField), XString()));
+    FillStore(store, read, Keep::kFirstRead);
     EndQueryTable();
 }
 
@@ -126,12 +165,18 @@ void ExpEngine::LoadTermDateLUT(const LookupTable& lut)
     OpenLookupTable();
     LookupStore* store = stores[lut.store];
     DeleteStringPairs(store);
+    // A term number's date is that of its first row in this order. Most days
+    // carry no term number; they make no pair, else a term whose start or end
+    // number is missing would find the date of some unnumbered day.
+    ReadPairs read;
     XString previous;
     for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
         const XString term = GetFieldString(termNumber);
-        if (term != previous) store->Insert(new StringPair(term, GetFieldDate(day).Format(dateFormat)));
+        if (term.Length() > 0 && term != previous)
+            read.emplace_back(new StringPair(term, GetFieldDate(day).Format(dateFormat)));
         previous = term;
     }
+    FillStore(store, read, Keep::kFirstRead);
     EndQueryTable();
 }
 

@@ -8,6 +8,11 @@
 // is not written is logged with its reason, a file name that two people share
 // is logged as a warning, and each set ends with its counts, so that no photo
 // goes missing without a trace in the log.
+//
+// The rows are read forward, one at a time: a school's photos together can be
+// larger than the memory of the machine. They come in key order, so that of
+// two people whose photos map to one file name the smaller key is written,
+// whatever order the server would return the rows in.
 #include <map>
 #include <string>
 
@@ -90,6 +95,7 @@ void ExpEngine::ExportStudentPhotos()
     form.beforeEntryDate = {Join("S", "suniq", "P", "suniq"), Join("SCH", "schyear", "P", "schyear"),
                             Compare("AND", "P", "stuphoto", "IS NOT", "NULL")};
     photos.conditions = EnrolmentRule(form);
+    photos.orders = {{"S", "suniq"}};
     ExportPhotos(photos, kStudentPhotoKind);
 }
 
@@ -108,6 +114,7 @@ void ExpEngine::ExportStaffPhotos()
     form.beforeEntryDate = {Join("E", "facuniq", "F", "facuniq"), Join("P", "funiq", "F", "funiq"),
                             Join("SCH", "schyear", "P", "schyear"), Compare("AND", "P", "facphoto", "IS NOT", "NULL")};
     photos.conditions = StaffSelectionRule(form);
+    photos.orders = {{"F", "facuniq"}};
     ExportPhotos(photos, kStaffPhotoKind);
 }
 
@@ -147,7 +154,16 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
                       "\"): " + reason + ".", method);
     };
 
-    OpenTable(true);
+    // Only this query is read forward; the flag outlives the query model.
+    struct ForwardRead {
+        bool& flag;
+        explicit ForwardRead(bool& f) : flag(f) { flag = true; }
+        ~ForwardRead() { flag = false; }
+    } forward(readForward);
+    // A query that cannot be opened would pass for a school without photos.
+    if (!OpenTable(true))
+        LogAndThrow(2, XString("Photo query ") + photos.displayName + " could not be opened; no photo was written.",
+                    method);
     if (GetFirstRecord()) {
         do {
             const XString keyText = GetFieldString(key);

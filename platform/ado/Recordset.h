@@ -70,6 +70,10 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
 
   Fields GetFields();
 
+  // Bytes held for the rows (not ADO's): every row of a static cursor, the
+  // current one of a forward-only cursor.
+  size_t BytesHeld() const { return rows_.BytesHeld(); }
+
  private:
   friend class Connection;
   friend class Field;

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -118,6 +119,30 @@ bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string&
     const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > piece) ? piece : indicator;
     data.append(buffer, static_cast<size_t>(got));
     if (rc == SQL_SUCCESS || got < piece) return true;
+    // A long value whose length the driver tells (a photo) comes in one more
+    // call straight into its place: thousands of small pieces cost more than
+    // the value, and a driver may redo work for each.
+    if (indicator != SQL_NO_TOTAL && cType == SQL_C_BINARY) {
+      const size_t start = data.size();
+      const SQLLEN rest = indicator - got;
+      data.resize(start + static_cast<size_t>(rest));
+      SQLLEN restIndicator = 0;
+      const SQLRETURN restRc = FaultInjection::Fails(FaultInjection::kGetData)
+                                   ? SQL_ERROR
+                                   : SQLGetData(stmt, col, cType, &data[start], rest, &restIndicator);
+      if (restRc == SQL_NO_DATA) {
+        data.resize(start);
+        return true;
+      }
+      if (!SQL_SUCCEEDED(restRc)) {
+        failed = true;
+        return true;
+      }
+      const SQLLEN restGot =
+          (restIndicator == SQL_NO_TOTAL || restIndicator > rest) ? rest : std::max<SQLLEN>(restIndicator, 0);
+      data.resize(start + static_cast<size_t>(restGot));
+      if (restRc == SQL_SUCCESS || restGot < rest) return true;
+    }
   }
 }
 

@@ -58,8 +58,8 @@ INSERT INTO facstat VALUES ('f1', '1', '2013-08-01', NULL), ('f1', '2', '2013-08
 CREATE TABLE cases (id INTEGER, val VARCHAR(40), num INTEGER, trk VARCHAR(10), ext VARCHAR(10));
 )SQL";
 
-// The code tables: codes A and a differ; code B appears twice (the first row
-// read wins).
+// The code tables: codes A and a differ; code B appears twice (the smaller
+// description, "first B", is kept).
 const char* const kCodeTables[][2] = {
     {"zgender", "genderc"},   {"zethnic", "ethnicc"},   {"zlang", "langc"},       {"zgrade", "gradec"},
     {"zcitizen", "citizenc"}, {"zcountry", "countryc"}, {"zinforel", "inforelc"}, {"zmarital", "maritalc"},

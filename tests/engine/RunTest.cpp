@@ -77,7 +77,7 @@ TEST_F(RunTest, FlagsZeroConnectsLoadsTheLookUpTablesAndFinishes)
     EXPECT_EQ(Files(Folder() + "out"), std::vector<std::string>{"SchoolConfig.xml"});
 
     EXPECT_EQ(StoreKeys(ExpEngine::kIncludedStudents), "1,3");
-    EXPECT_EQ(StoreKeys(ExpEngine::kGender), "A,B,B,C,a");
+    EXPECT_EQ(StorePairs(ExpEngine::kGender), "A=zgender upper A,B=zgender first B,C=zgender C,a=zgender lower a");
     EXPECT_EQ(StorePairs(ExpEngine::kTermDate), "1=09/02/2013,2=09/05/2013,3=09/09/2013");
 }
 

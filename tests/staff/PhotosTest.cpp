@@ -9,6 +9,9 @@
 
 #include "PhotoWriter.h"
 #include "StaffSis.h"
+#include "XException.h"
+#include "ado/AdoTypes.h"
+#include "ado/FaultInjection.h"
 
 using namespace stafftest;
 
@@ -126,6 +129,127 @@ TEST_F(Photos, ASecondRunOverTheSameFolderWritesNothing)
     const std::vector<std::string> info = Messages(7);
     EXPECT_TRUE(Contains(info, "Student Photos: 0 written, 3 skipped."));
     EXPECT_TRUE(Contains(info, "Staff Photos: 0 written, 13 skipped."));
+}
+
+// Of two people whose photos map to one file name, the smaller key's photo is
+// written, whatever order the rows come in: here the staff tables as they are,
+// and read through views that return them backwards (the LIMIT keeps SQLite
+// from folding the views into the query, which would undo their order).
+TEST_F(Photos, ASharedFileNameGoesToTheSmallerKeyWhateverTheReadOrder)
+{
+    const char* const tables[] = {"facdemo", "facstat", "facphoto"};
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "as stored");
+        if (backwards)
+            for (const std::string table : tables)
+                Sql("ALTER TABLE " + table + " RENAME TO " + table + "_rows; CREATE VIEW " + table +
+                    " AS SELECT * FROM " + table + "_rows ORDER BY rowid DESC LIMIT -1;");
+        log.clear();
+        Prepare();
+        engine->ExportStaffPhotos();
+        engine->Disconnect();
+        if (backwards)
+            for (const std::string table : tables)
+                Sql("DROP VIEW " + table + "; ALTER TABLE " + table + "_rows RENAME TO " + table + ";");
+
+        // FA708's photo is 48x64, FA709's 36x48.
+        EXPECT_EQ(JpegSize(Out("Extracted Photos/Staff/T708.jpg")), (Size{48, 64}));
+        const std::vector<std::string> warnings = Messages(4);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(Contains(warnings, "Photo file name \"T708.jpg\" in Staff belongs to key FA708 and to key FA709;"))
+            << warnings[0];
+        EXPECT_TRUE(Contains(Messages(7), "Photo skipped (Staff, key FA709, file \"T708.jpg\"): a file of that "
+                                          "name is already in the folder."));
+        std::filesystem::remove_all(Out("Extracted Photos"));
+    }
+}
+
+// The photo rows are read one at a time: what the recordset holds at any photo
+// is about one photo, however many photos the query returns (here 12 more of
+// 2 MiB each; before, every row was held at once).
+TEST_F(Photos, OnlyOnePhotoRowIsHeldAtATime)
+{
+    const int kMore = 12;
+    const size_t kPhotoBytes = 2u * 1024 * 1024;
+    std::string add = "CREATE TEMP TABLE d AS SELECT * FROM facdemo WHERE funiq = 708;"
+                      "CREATE TEMP TABLE s AS SELECT * FROM facstat WHERE funiq = 708;";
+    for (int n = 1; n <= kMore; ++n) {
+        const std::string funiq = std::to_string(800 + n);
+        add += "UPDATE d SET funiq = " + funiq + ", facuniq = 'FB" + funiq + "', ident = 'B" + funiq +
+               "'; INSERT INTO facdemo SELECT * FROM d;"
+               "UPDATE s SET funiq = " + funiq + ", facuniq = 'FB" + funiq +
+               "'; INSERT INTO facstat SELECT * FROM s;"
+               "INSERT INTO facphoto VALUES (" + funiq + ", 2014, randomblob(" + std::to_string(kPhotoBytes) + "));";
+    }
+    Sql(add);
+    Prepare();
+    engine->ExportStaffPhotos();
+    Sql("DELETE FROM facdemo WHERE funiq > 800; DELETE FROM facstat WHERE funiq > 800;"
+        "DELETE FROM facphoto WHERE funiq > 800;");
+
+    EXPECT_TRUE(Contains(Messages(7), "Staff Photos: 6 written, 19 skipped."));
+    EXPECT_TRUE(Contains(Messages(7), "Photo skipped (Staff, key FB812, file \"B812.jpg\"): not a JPEG, PNG, GIF, "
+                                      "BMP or TIFF image."));
+    EXPECT_GE(engine->peakRowBytes, kPhotoBytes);      // a photo row was held when its photo was read
+    EXPECT_LT(engine->peakRowBytes, 2 * kPhotoBytes);  // and never a second one beside it
+}
+
+// A photo query that cannot be opened (an error the data-access layer reads
+// as a lost connection, so the opener gives up without raising) fails the
+// run: it used to pass for a school without photos ("0 written").
+TEST_F(Photos, APhotoQueryThatCannotBeOpenedFailsTheRun)
+{
+    Prepare();
+    Sql("ALTER TABLE facphoto RENAME TO facphoto_rows;"
+        "CREATE VIEW facphoto AS SELECT * FROM facphoto_rows WHERE json_extract('{}', 'ORA-03113') IS NULL;");
+    EXPECT_THROW(engine->ExportStaffPhotos(), XException);
+    Sql("DROP VIEW facphoto; ALTER TABLE facphoto_rows RENAME TO facphoto;");
+
+    EXPECT_TRUE(Contains(Messages(7), "Open table Staff Photos failed, skipping."));
+    EXPECT_TRUE(Contains(Messages(2), "Photo query Staff Photos could not be opened; no photo was written."));
+    EXPECT_FALSE(Contains(Messages(7), "Staff Photos: 0 written"));
+    EXPECT_FALSE(std::filesystem::exists(Out("Extracted Photos")));
+    // The queries after it are held whole again.
+    EXPECT_FALSE(engine->ReadsForward());
+}
+
+// A driver failure while the rows are walked (the statement run again for
+// the walk, a row fetched in it) fails the photo set instead of ending it
+// early as if the rows had run out.
+TEST_F(Photos, AFailureWhileThePhotoRowsAreWalkedFailsThePhotoSet)
+{
+    Prepare();
+    ado::FaultInjection::Count();
+    engine->ExportStaffPhotos();
+    const int64_t executes = ado::FaultInjection::Calls(ado::FaultInjection::kExecute);
+    const int64_t fetches = ado::FaultInjection::Calls(ado::FaultInjection::kFetch);
+    ado::FaultInjection::Disarm();
+    engine->Disconnect();
+    std::filesystem::remove_all(Out("Extracted Photos"));
+    // The photo query runs last: once to count its rows, then again for the
+    // walk; the last fetch of each finds the end.
+    const std::string head = "GetRecordCount: Found Record Count of ";
+    int64_t rows = -1;
+    for (const std::string& m : Messages(8))
+        if (m.compare(0, head.size(), head) == 0) rows = std::stoll(m.substr(head.size()));
+    ASSERT_GT(rows, 2);
+    const struct {
+        ado::FaultInjection::Kind kind;
+        int64_t n;
+    } cases[] = {{ado::FaultInjection::kExecute, executes},
+                 {ado::FaultInjection::kFetch, fetches - rows},
+                 {ado::FaultInjection::kFetch, fetches - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(ado::FaultInjection::Name(c.kind)) + " " + std::to_string(c.n));
+        log.clear();
+        Prepare();
+        ado::FaultInjection::Arm(c.kind, c.n, "08S01");
+        EXPECT_THROW(engine->ExportStaffPhotos(), XException);
+        EXPECT_TRUE(ado::FaultInjection::Fired());
+        ado::FaultInjection::Disarm();
+        EXPECT_FALSE(Contains(Messages(7), "Staff Photos:"));
+        engine->Disconnect();
+    }
 }
 
 TEST(PhotoKindFolder, KindsZeroAndOneHaveFoldersAndNoOtherKindHasOne)

@@ -173,7 +173,7 @@ TEST_F(StaffDataSets, TheStatementsFollowTheStaffSelectionRule)
               "SCH.\"schoolc\" = C.\"schoolc\" AND SCH.\"schyear\" = C.\"schyear\" AND C.\"trkuniq\" = "
               "E.\"trkuniq\" AND E.\"funiq\" = F.\"funiq\" AND E.\"facuniq\" = F.\"facuniq\" AND P.\"funiq\" = "
               "F.\"funiq\" AND SCH.\"schyear\" = P.\"schyear\" AND P.\"facphoto\" IS NOT NULL AND E.\"edate\" IS "
-              "NOT NULL AND (  E.\"xdate\" IS NULL OR E.\"xdate\" >= '2013-06-01')");
+              "NOT NULL AND (  E.\"xdate\" IS NULL OR E.\"xdate\" >= '2013-06-01') ORDER BY F.\"facuniq\"");
 
     log.clear();
     engine->SetCutoff(XDate());

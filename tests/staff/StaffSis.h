@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ public:
     std::string HeaderFields(const char* displayName) const;
     // The run's custom fields as "name|title|type|format", joined by ",".
     std::string CustomFields() const;
+
+    // Notes, at each read of a photo, the bytes the current recordset holds.
+    XBuffer GetFieldBytes(DataAccessField* field) override
+    {
+        if (recordset) peakRowBytes = std::max(peakRowBytes, recordset->BytesHeld());
+        return ExpEngine::GetFieldBytes(field);
+    }
+    size_t peakRowBytes = 0;  // the most noted
+    // Whether the next query is to be read forward.
+    bool ReadsForward() const { return readForward; }
 };
 
 struct LogLine {
