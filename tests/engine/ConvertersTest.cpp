@@ -8,18 +8,6 @@
 
 using namespace enginetest;
 
-namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-}  // namespace
-
 using ConvertersTest = EngineTest;
 
 TEST_F(ConvertersTest, TableOfCases)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "StringPair.h"
 #include "ToXString.h"
@@ -106,6 +107,14 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineS
 }  // namespace
 
 std::string SisFolder() { return g_folder; }
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 void EngineTest::SetUp()
 {

@@ -47,6 +47,9 @@ struct LogLine {
 // The folder of the fixture database and its ini files.
 std::string SisFolder();
 
+// The whole content of a file, as bytes.
+std::string ReadBytes(const std::string& path);
+
 // A fresh engine for each test, its log lines collected, and the clock fixed.
 class EngineTest : public ::testing::Test {
 protected:

@@ -11,18 +11,6 @@
 
 using namespace enginetest;
 
-namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-}  // namespace
-
 using LookupStores = EngineTest;
 
 // The same rows of a code table, inserted in one order and in the other (the

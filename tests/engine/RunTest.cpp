@@ -13,14 +13,6 @@ using namespace enginetest;
 
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::string Golden(const std::string& name)
 {
     return ReadBytes(std::string(KORVATH_SOURCE_DIR) + "/tests/engine/golden/" + name);

@@ -57,14 +57,6 @@ const struct {
     {&ExpEngine::ExportGradeComments, "GradeComments.grt"},
 };
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 bool UpdatingGoldens()
 {
     const char* update = std::getenv("KORVATH_UPDATE_GOLDEN");
