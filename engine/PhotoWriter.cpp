@@ -73,6 +73,14 @@ bool HeaderSize(const uint8_t* data, uint32_t size, const char* format, size_t* 
     return false;
 }
 
+// Reads are of the first frame only, as the named format, never as whatever
+// the library would guess from the bytes.
+void ReadFirstFrameAs(Magick::Image& image, const char* format) {
+    image.subImage(0);
+    image.subRange(1);
+    image.magick(format);
+}
+
 // When the image's header gives a size beyond the limits: the reason that
 // says so. The library itself then often says only that no image was loaded.
 XString TooLarge(const uint8_t* data, uint32_t size, const char* format) {
@@ -81,9 +89,7 @@ XString TooLarge(const uint8_t* data, uint32_t size, const char* format) {
         try {
             Magick::Blob blob(data, size);
             Magick::Image image;
-            image.subImage(0);
-            image.subRange(1);
-            image.magick(format);
+            ReadFirstFrameAs(image, format);
             image.ping(blob);  // the header only: no pixels are decoded
             width = image.columns();
             height = image.rows();
@@ -195,11 +201,7 @@ bool PhotoWriter::ConvertToJpeg(const uint8_t* data, uint32_t size, const char* 
     try {
         Magick::Blob blob(data, size);
         Magick::Image image;
-        // Read the first frame only, as the named format, never as whatever the
-        // library would guess from the bytes.
-        image.subImage(0);
-        image.subRange(1);
-        image.magick(format);
+        ReadFirstFrameAs(image, format);
         MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), CheckDeadline, &deadline);
         image.read(blob);
         image.magick("JPEG");

@@ -462,6 +462,12 @@ TEST_F(StructureDataSetsTest, StatementsAreTheDeclaredQueries)
     EXPECT_EQ(engine.Statement("\"zattend\" AC "), Golden("AttCodes.sql"));
 }
 
+// The cached period attendance of the included students in the fixture SIS.
+const std::vector<std::string> kIncludedPeriodRows = {
+    "1001|2014-03-17|11-1|A", "1001|2014-03-17|11-2|T", "1001|2014-03-19|11-0|A",
+    "1002|2014-03-10|11-1|T", "1002|2014-03-18|11-1|_*___", "1004|2014-03-19|12-1|T",
+};
+
 // Period attendance of the included students goes into the cache: the track
 // scopes the period key (period 0 too), "*" becomes "_*___", two periods of
 // one day are two rows, and neither the other track's meeting nor a student who
@@ -470,14 +476,7 @@ TEST_F(StructureDataSetsTest, PeriodAttendanceFillsTheCacheWithTheIncludedStuden
 {
     StructureEngine engine;
     ASSERT_TRUE(UpdateRun(engine, "7"));
-    EXPECT_EQ(CachedPeriodRows(), (std::vector<std::string>{
-                                      "1001|2014-03-17|11-1|A",
-                                      "1001|2014-03-17|11-2|T",
-                                      "1001|2014-03-19|11-0|A",
-                                      "1002|2014-03-10|11-1|T",
-                                      "1002|2014-03-18|11-1|_*___",
-                                      "1004|2014-03-19|12-1|T",
-                                  }));
+    EXPECT_EQ(CachedPeriodRows(), kIncludedPeriodRows);
     // The first window's statement: the school's first week.
     EXPECT_EQ(engine.Statement("\"attend\" ATT "), Golden("PeriodAttendance.sql"));
 }
@@ -545,14 +544,7 @@ TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLo
     Undo undo{[] { ExecuteOnSis("DELETE FROM attend WHERE ddate IN ('2014-02-30', '2014-02-29')"); }};
     StructureEngine engine;
     ASSERT_TRUE(UpdateRun(engine, "7"));
-    EXPECT_EQ(CachedPeriodRows(), (std::vector<std::string>{
-                                      "1001|2014-03-17|11-1|A",
-                                      "1001|2014-03-17|11-2|T",
-                                      "1001|2014-03-19|11-0|A",
-                                      "1002|2014-03-10|11-1|T",
-                                      "1002|2014-03-18|11-1|_*___",
-                                      "1004|2014-03-19|12-1|T",
-                                  }));
+    EXPECT_EQ(CachedPeriodRows(), kIncludedPeriodRows);
     ASSERT_EQ(UpdateFiles().size(), 1u);
     EXPECT_EQ(PeriodBlockRows(Output(UpdateFiles()[0])).size(), 6u);
     EXPECT_EQ(engine.Logged(4, "Student Period Attendance: "),
