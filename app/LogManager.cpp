@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 LogManager* g_log = nullptr;
@@ -91,6 +93,7 @@ bool LogManager::setLogFileName(const QString& baseName)
 bool LogManager::setupLogFile()
 {
     // Both the folder and the base name are needed.
+    logError_.clear();
     if (!logDir_ || baseName_.isEmpty()) {
         log(8, QStringLiteral("Filename or path not set, cannot setup log file."), kMethodSetup);
         return false;
@@ -110,8 +113,13 @@ bool LogManager::setupLogFile()
     bool opened = false;
     if (fd >= 0) {
         opened = logFile_->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
-        if (!opened)
+        if (!opened) {
+            logError_ = logFile_->errorString();
             ::close(fd);
+        }
+    } else {
+        logError_ = error == XFile::kNotRegularFile ? QStringLiteral("Not a regular file")
+                                                    : QString::fromLocal8Bit(std::strerror(error));
     }
     // Keep the newest files of this base name, and this one whatever its date says.
     rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_, kKeptLogFiles, QFileInfo(path).fileName());

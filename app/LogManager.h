@@ -55,6 +55,9 @@ public:
     // path (empty before the first file is set up).
     QFile* logFile() { return logFile_.get(); }
     const QString& logFilePath() const { return logPath_; }
+    // Why the last setupLogFile() could not open its file, in the system's words;
+    // empty after one that did.
+    const QString& logFileError() const { return logError_; }
 
     // Writes one line to the file only, whatever the mask (the run summary).
     void writeFileOnly(int logLevel, const QString& message, const QString& method);
@@ -94,5 +97,6 @@ private:
     std::unique_ptr<QFile> logFile_; // at first a file object that is not open
     QString logPath_;                // the path logFile_ was opened for (a file opened
                                      // by its descriptor keeps no name of its own)
+    QString logError_;               // see logFileError()
     QTextStream* console_;           // not owned
 };

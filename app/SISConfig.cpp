@@ -195,17 +195,22 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
     log->setLogFolder(logFolder);
     // Only file-name-safe characters.
     const QString baseName = logBaseName();
-    // The dated log file, else one in the documents folder.
+    // The dated log file, else one in the documents folder. Each message names
+    // the whole file, and why it could not be opened.
+    auto unopened = [log]() {
+        const QString& why = log->logFileError();
+        return log->logFilePath() + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
+    };
     if (!log->setLogFileName(baseName)) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        emit writeError(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + logFolder +
-                                                              baseName + QStringLiteral(". Will now write to: ") +
-                                                              documents + QLatin1Char('/') + baseName);
-        log->setLogFolder(documents);
+        const QString failed = unopened();
+        log->setLogFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const bool opened = log->setLogFileName(baseName);
+        emit writeError(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + failed +
+                                                              QStringLiteral(". Will now write to: ") +
+                                                              log->logFilePath());
         // Without any log the run still goes on, but says so.
-        if (!log->setLogFileName(baseName))
-            emit writeWarning(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + documents +
-                                                                    QLatin1Char('/') + baseName +
+        if (!opened)
+            emit writeWarning(QStringLiteral("Log File Error"), QStringLiteral("Could not write to: ") + unopened() +
                                                                     QStringLiteral(". The run has no log file."));
     }
     // The literal "finished.tmp", the framework's own marker name.

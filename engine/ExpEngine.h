@@ -227,7 +227,8 @@ public:
     XString DayKey();
     XString TumbleKey();
     // A calendar date (GetDate); a date that cannot be read is written empty
-    // as ever, and counted for the log (calendarUnreadable).
+    // as ever, and counted for the log (calendarUnreadable); a missing one is
+    // written empty and not counted.
     XString CalendarDate();
     XString BellKey();
     XString PeriodKey();

@@ -35,12 +35,13 @@ XString ExpEngine::CalendarDate()
 {
     XString date = GetDate();
     if (date.Length() > 0) return date;
-    // A driver may hand a date it cannot read as no value at all.
+    // No value at all is a missing date, written empty as any missing value is;
+    // only a value that is there and names no date cannot be read.
     const XString text = GetCurrentFieldText();
+    if (text.Length() == 0) return date;
     if (calendarUnreadable++ < 5)
         calendarUnreadableSamples += XString(calendarUnreadableSamples.Length() > 0 ? "; " : "") + "track " +
-                                     GetFieldString(trackField) + ": " +
-                                     (text.Length() > 0 ? XString("\"") + text + "\"" : XString("no value"));
+                                     GetFieldString(trackField) + ": \"" + text + "\"";
     return date;
 }
 XString ExpEngine::TumbleKey() { return TrackScopedCurrent(true); }

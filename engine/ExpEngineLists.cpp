@@ -37,7 +37,8 @@ bool ExpEngine::ValidateConnection(const XString& dsn, const XString& user, cons
         PutLog(8, XString("Table does not exist: ") + "school");
         return false;
     } catch (XException& e) {
-        PutLog(8, XString("ValidateConnection - Exception Occurred : ") + e.what());
+        // Logged where the user sees it: the test's record says only that it failed.
+        PutLog(3, XString("ValidateConnection - Exception Occurred : ") + e.what());
         return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "XException.h"
@@ -28,7 +29,8 @@ void XFileReplacement::Commit() {
     if (std::rename(SystemPath(temporary_).c_str(), SystemPath(target_).c_str()) != 0) {
         int error = errno;
         Discard();
-        XThrow(static_cast<uint32_t>(error), "Could not replace file: %s", target_.GetPath());
+        XThrow(static_cast<uint32_t>(error), "Could not replace file: %s (%s)", target_.GetPath(),
+               std::strerror(error));
     }
     done_ = true;
 }
@@ -44,8 +46,11 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
         if (errno == EEXIST) return false;
         // File systems without hard links: the check and the rename are two steps.
         if (target.Exists()) return false;
-        if (std::rename(source.c_str(), name.c_str()) != 0)
-            XThrow(static_cast<uint32_t>(errno), "Could not rename file: %s", target.GetPath());
+        if (std::rename(source.c_str(), name.c_str()) != 0) {
+            const int error = errno;
+            XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", target.GetPath(),
+                   std::strerror(error));
+        }
     }
     done_ = true;
     return true;

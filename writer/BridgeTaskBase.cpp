@@ -1,6 +1,10 @@
 #include "BridgeTaskBase.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
 
 #include "SchoolConfigXml.h"
 #include "ToXString.h"
@@ -91,8 +95,12 @@ void BridgeTaskBase::PutJobText(const XString& text) {
 bool BridgeTaskBase::SetGRXFolder(QString path) {
     QDir dir(path);
     QString absolute = dir.absolutePath();
-    if (path.isEmpty() || !QDir().mkpath(path)) {
+    // Made as QDir::mkpath makes it, but with the system's reason when it cannot be.
+    std::error_code error;
+    if (!path.isEmpty()) std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    if (path.isEmpty() || error) {
         QString message = QStringLiteral("Could not create grx folder: ") + absolute;
+        if (error) message += QStringLiteral(" (") + QString::fromLocal8Bit(error.message().c_str()) + QLatin1Char(')');
         emit writeLog(3, message, QStringLiteral("BridgeTaskBase::SetGRXFolder"));
         emit writeError(QStringLiteral("file"), message);
         return false;

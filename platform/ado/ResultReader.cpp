@@ -253,6 +253,22 @@ Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection&
   return Valued(Variant(), 0);
 }
 
+// The SQLite driver hands a date or time it cannot read as no value, as it
+// hands NULL; it gives the text again when asked. That text is kept, so a
+// missing date and one that cannot be read stay apart: no date read takes a
+// text for a date, and what cannot be read can be shown as it stands.
+Cell WithUnreadDateText(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection, Cell cell) {
+  const Kind kind = static_cast<Kind>(column.kind);
+  if ((kind != kDate && kind != kTime && kind != kTimestamp) || cell.status != adFieldOK ||
+      cell.value.vt != VT_NULL || connection.DbmsName() != "SQLite")
+    return cell;
+  std::u16string text;
+  bool failed = false;
+  if (!ResultReader::ReadText(stmt, col, false, text, failed) || failed || text.empty()) return cell;
+  const int32_t size = static_cast<int32_t>(text.size());
+  return Valued(Variant::Bstr(std::move(text)), size);
+}
+
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -307,7 +323,8 @@ void ResultReader::ReadRow(void* stmt, const std::vector<Column>& columns, Conne
     for (size_t i = 0; i < columns.size(); ++i) {
       const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(i + 1);
       if (columns[i].kind != kText) {
-        rows.AddCell(ReadCell(stmt, col, columns[i], connection));
+        rows.AddCell(
+            WithUnreadDateText(stmt, col, columns[i], connection, ReadCell(stmt, col, columns[i], connection)));
         continue;
       }
       bool failed = false;

@@ -627,9 +627,10 @@ TEST(Commands, RunWithFoldersThatCannotBeWritten) {
         const BridgeResult r = bridge.run(
             std::vector<std::string>{"run", "--path=" + folder, "--logpath=" + logs} + values);
         const std::string documents = bridge.path("Documents");
+        // The whole path of each file, and why the first could not be opened.
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-                  "error\tLog File Error\tCould not write to: " + logs +
-                      "Korvath-9. Will now write to: " + documents + "/Korvath-9\n");
+                  "error\tLog File Error\tCould not write to: " + logs + "/" + logName +
+                      " (Not a directory). Will now write to: " + documents + "/" + logName + "\n");
         EXPECT_EQ(r.out.find(logRecord("Error        ", "LogManager::setupLogFile",
                                        "Log file " + logs + "/" + logName + " cannot be opened.")),
                   0u);
@@ -647,8 +648,9 @@ TEST(Commands, RunWithFoldersThatCannotBeWritten) {
         const BridgeResult r =
             bridge.run(std::vector<std::string>{"run", "--path=" + folder} + values);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-                  "error\tLog File Error\tCould not write to: " + folder +
-                      "Korvath-9. Will now write to: " + bridge.path("Documents") + "/Korvath-9\n");
+                  "error\tLog File Error\tCould not write to: " + folder + "/" + logName +
+                      " (Not a directory). Will now write to: " + bridge.path("Documents") + "/" + logName +
+                      "\n");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(readFileBytes(bridge.path("file")), "x");
         EXPECT_TRUE(fileExists(bridge.path("Documents/" + logName)));

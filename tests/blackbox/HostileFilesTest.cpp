@@ -62,7 +62,10 @@ TEST(HostileFiles, PlantedFifosNeverHangTheProgram)
     ASSERT_FALSE(r.timedOut) << "the run hung on a FIFO";
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(contains(r.out, "\tNot a regular file: " + out + "/SchoolConfig.xml\n")) << r.out;
-    EXPECT_TRUE(contains(r.err, "error\tLog File Error\tCould not write to: " + out + "Korvath-9.")) << r.err;
+    EXPECT_TRUE(contains(r.err, "error\tLog File Error\tCould not write to: " + out + "/" + kTodaysLog +
+                                    " (Not a regular file). Will now write to: " +
+                                    bridge.path("Documents/" + kTodaysLog) + "\n"))
+        << r.err;
     EXPECT_TRUE(fileExists(bridge.path("Documents/" + kTodaysLog)));
     ASSERT_TRUE(isRegular(out + "/" + kStatusFile));
     EXPECT_EQ(readFileBytes(out + "/" + kStatusFile), "2013/09/09 13:05:09\tFailed\tFailed on extraction.\r\n");
@@ -245,10 +248,13 @@ TEST(HostileFiles, ARunWithoutAnyLogSaysSo)
     args.push_back("--school=" + school);
     const BridgeResult r = bridge.run(args);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(contains(r.err, "error\tLog File Error\tCould not write to: " + out + "Korvath-" + school + ". Will now write to: "))
+    const std::string logName = "Korvath-" + school + "-2013-09-09.log";
+    EXPECT_TRUE(contains(r.err, "error\tLog File Error\tCould not write to: " + out + "/" + logName +
+                                    " (File name too long). Will now write to: " +
+                                    bridge.path("Documents/" + logName) + "\n"))
         << r.err;
-    EXPECT_TRUE(contains(r.out, "warning\tLog File Error\tCould not write to: " + bridge.path("Documents/Korvath-") +
-                                    school + ". The run has no log file.\n"))
+    EXPECT_TRUE(contains(r.out, "warning\tLog File Error\tCould not write to: " + bridge.path("Documents/" + logName) +
+                                    " (File name too long). The run has no log file.\n"))
         << r.out;
     EXPECT_EQ(readFileBytes(out + "/" + kStatusFile), "2013/09/09 13:05:09\tSucceeded\tSucceeded\r\n");
 }

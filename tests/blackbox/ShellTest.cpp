@@ -287,8 +287,9 @@ TEST(Shell, UnwritableLogFolderFallsBackToTheDocumentsFolder)
     const std::string logs = bridge.path("blocker/logs");
     const BridgeResult r = bridge.run({"run", "--path=" + folder, "--logpath=" + logs, "--dsn=D", "--user=U", "--pwd=p",
                                        "--district=1", "--school=9"});
-    EXPECT_EQ(r.err.find("error\tLog File Error\tCould not write to: " + logs + "Korvath-9. Will now write to: " +
-                         bridge.dir() + "/Documents/Korvath-9\n"),
+    EXPECT_EQ(r.err.find("error\tLog File Error\tCould not write to: " + logs +
+                         "/Korvath-9-2013-09-09.log (Not a directory). Will now write to: " + bridge.dir() +
+                         "/Documents/Korvath-9-2013-09-09.log\n"),
               0u)
         << r.err;
     EXPECT_TRUE(fileExists(bridge.path("Documents/Korvath-9-2013-09-09.log")));

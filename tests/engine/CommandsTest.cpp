@@ -48,6 +48,29 @@ TEST(EngineCommands, TestCommandForConnectionAndSchool)
     }
 }
 
+// A connection test that fails keeps its record, and the log says why in the
+// driver's words: the record alone sent people guessing at password, data
+// source or server.
+TEST(EngineCommands, AFailedConnectionTestLogsTheDriversText)
+{
+    SisBridge bridge;
+    const BridgeResult r = bridge.run({"test", "--group=connection", "--dsn=NoSuchSIS", "--user=U", "--pwd=P"});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string driver =
+        "[unixODBC][Driver Manager]Data source name not found and no default driver specified";
+    const std::string cause = "log\tError        \t09:30:00\t\tValidateConnection - Exception Occurred : "
+                              "Error number: 80004005 " +
+                              driver +
+                              "  COM Error Code = 80004005, Code Meaning = Unspecified error  Source = ODBC, "
+                              "Description = " +
+                              driver + "\n";
+    const size_t logged = r.out.find(cause);
+    const size_t record = r.out.find("test\tconnection\tfail\tConnection Failed.\n");
+    EXPECT_NE(logged, std::string::npos) << r.out;
+    EXPECT_NE(record, std::string::npos) << r.out;
+    EXPECT_LT(logged, record) << r.out;
+}
+
 TEST(EngineCommands, ListsForTheSettingsScreens)
 {
     SisBridge bridge;

@@ -47,8 +47,9 @@ TEST_F(ListsTest, ConnectionTest)
     EXPECT_FALSE(engine->IsConnected());
 
     EXPECT_FALSE(engine->ValidateConnection("NoSuchSIS", "", ""));
+    // At level Error, where the user sees it (a level-8 line reaches only a log file).
     bool reported = false;
-    for (const std::string& m : Messages(8))
+    for (const std::string& m : Messages(3))
         if (m.rfind("ValidateConnection - Exception Occurred : ", 0) == 0) reported = true;
     EXPECT_TRUE(reported);
 }

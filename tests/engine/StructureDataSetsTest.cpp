@@ -532,8 +532,8 @@ struct Undo {
     ~Undo() { undo(); }
 };
 
-// A period-attendance row whose date cannot be read (an impossible date: the
-// SQLite driver hands it as no value) is neither cached nor sent: with an empty date it would merge with the
+// A period-attendance row whose date cannot be read (an impossible date, given
+// as its text) is neither cached nor sent: with an empty date it would merge with the
 // student's rows of that period on other days. It is counted, and the count
 // with the first rows' keys and texts goes into the log.
 TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLogged)
@@ -549,34 +549,36 @@ TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLo
     EXPECT_EQ(PeriodBlockRows(Output(UpdateFiles()[0])).size(), 6u);
     EXPECT_EQ(engine.Logged(4, "Student Period Attendance: "),
               (std::vector<std::string>{"Student Period Attendance: 2 rows left out: their date cannot be read "
-                                        "(student 1001 AttPerRef 11-1: no value; student 1002 AttPerRef 11-1: no "
-                                        "value)."}));
+                                        "(student 1001 AttPerRef 11-1: \"2014-02-30\"; student 1002 AttPerRef "
+                                        "11-1: \"2014-02-29\")."}));
 }
 
 // Calendar rows whose date cannot be read are written as before, with an
-// empty date, and counted and logged the same way.
+// empty date, and counted and logged with their text. A row without a date
+// (NULL) is written the same way but is no date that cannot be read: it is
+// not counted, as no other missing value is.
 TEST_F(StructureDataSetsTest, CalendarDatesThatCannotBeReadAreWrittenEmptyAndLogged)
 {
     ASSERT_NO_FATAL_FAILURE(
         ExecuteOnSis("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) "
-                     "VALUES (11, 'first day', 3, NULL, 1, 101, 1), (12, '2013-09-31', 2, NULL, 1, 201, 1)"));
-    Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate IN ('first day', '2013-09-31')"); }};
+                     "VALUES (11, 'first day', 3, NULL, 1, 101, 1), (12, '2013-09-31', 2, NULL, 1, 201, 1), "
+                     "(12, NULL, 4, NULL, 1, 201, 1)"));
+    Undo undo{[] {
+        ExecuteOnSis("DELETE FROM trkcal WHERE ddate IN ('first day', '2013-09-31') OR ddate IS NULL");
+    }};
     StructureEngine engine;
     ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportCalendar}));
     std::vector<std::string> lines = SortedLines(Output("Calendar.grt"));
     std::vector<std::string> golden = SortedLines(Golden("Calendar.grt"));
-    EXPECT_EQ(lines.size(), golden.size() + 2);
+    EXPECT_EQ(lines.size(), golden.size() + 3);
     int empty = 0;
     for (const std::string& line : lines)
         if (line.find("\t\t") != std::string::npos && (line.rfind("11\t\t", 0) == 0 || line.rfind("12\t\t", 0) == 0))
             ++empty;
-    EXPECT_EQ(empty, 2);
-    const std::vector<std::string> logged = engine.Logged(4, "Calendar: ");
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].rfind("Calendar: 2 rows written with an empty date: their date cannot be read (", 0), 0u)
-        << logged[0];
-    EXPECT_NE(logged[0].find("track 11: no value"), std::string::npos) << logged[0];
-    EXPECT_NE(logged[0].find("track 12: no value"), std::string::npos) << logged[0];
+    EXPECT_EQ(empty, 3);
+    EXPECT_EQ(engine.Logged(4, "Calendar: "),
+              (std::vector<std::string>{"Calendar: 2 rows written with an empty date: their date cannot be read "
+                                        "(track 11: \"first day\"; track 12: \"2013-09-31\")."}));
 }
 
 }  // namespace

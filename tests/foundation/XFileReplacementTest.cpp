@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FileTestSupport.h"
+#include "XException.h"
 #include "XFile.h"
 #include "XFileReplacement.h"
 
@@ -54,4 +55,47 @@ TEST_F(XFileReplacementTest, CommitsWithoutReplacingOnlyUnderAFreeName) {
     EXPECT_EQ(ReadAll(Path("grx/update 1.gru")), "earlier");
     EXPECT_FALSE(IsThere(replacement.GetTemporary().GetPath()));
     EXPECT_FALSE(IsThere(Path("GRX")));
+}
+
+// A rename the system refuses says why, after the path: the same message came
+// from a full disk, a folder that went away and another run that removed the
+// temporary file (two runs on one output folder).
+TEST_F(XFileReplacementTest, ARefusedRenameGivesTheSystemsText) {
+    struct Case {
+        const char* what;
+        bool replace;          // Commit, else CommitWithoutReplacing
+        const char* target;    // below the test folder
+        bool writeTemporary;   // else the temporary file is missing
+        const char* message;   // the message's start, before the path
+        const char* cause;     // the system's text
+    };
+    const Case cases[] = {
+        {"a temporary file another run removed", false, "grx/update 1.gru", false, "Could not rename file: ",
+         "No such file or directory"},
+        {"a folder that went away", false, "gone/update 1.gru", false, "Could not rename file: ",
+         "No such file or directory"},
+        {"a file where the folder was", false, "plain/update 1.gru", false, "Could not rename file: ",
+         "Not a directory"},
+        {"a replaced file whose temporary was removed", true, "grx/students.grt", false,
+         "Could not replace file: ", "No such file or directory"},
+        {"a folder where the replaced file was", true, "grx/photos", true, "Could not replace file: ",
+         "Is a directory"},
+    };
+    std::filesystem::create_directories(Path("grx/photos/kept"));
+    WriteAll(Path("plain"), "a file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XFileSpec target(Path(c.target).c_str());
+        XFileReplacement replacement(target);
+        if (c.writeTemporary) WriteAll(replacement.GetTemporary().GetPath(), "new");
+        try {
+            if (c.replace)
+                replacement.Commit();
+            else
+                replacement.CommitWithoutReplacing(target);
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string(c.message) + Path(c.target) + " (" + c.cause + ")", std::string(e.what()));
+        }
+    }
 }

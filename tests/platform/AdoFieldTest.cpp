@@ -113,6 +113,23 @@ TEST_F(AdoField, NullsOfEveryTypeAreVtNull) {
   EXPECT_EQ(fields.GetItem(Variant::I2(14)).GetChunk(100).vt, VT_NULL);
 }
 
+// The SQLite driver hands a date or time it cannot read as no value: its text
+// is kept instead, so that a missing date (NULL, row 2) and one that cannot be
+// read stay apart. A date read takes no text for a date.
+TEST_F(AdoField, ADateTheSqliteDriverCannotReadKeepsItsText) {
+  auto recordset = Open(u"SELECT dt, tm, ts FROM vals WHERE id = 4");
+  Fields fields = recordset->GetFields();
+  const std::u16string texts[] = {u"first day", u"noon", u"2013-09-31 10:00:00"};
+  for (int16_t i = 0; i < 3; ++i) {
+    Field field = fields.GetItem(Variant::I2(i));
+    SCOPED_TRACE(Utf8(field.GetName()));
+    const Variant value = field.GetValue();
+    EXPECT_EQ(value.vt, VT_BSTR);
+    EXPECT_TRUE(value.bstrVal == texts[i]) << Utf8(value.bstrVal);
+    EXPECT_EQ(field.GetStatus(), adFieldOK);
+  }
+}
+
 TEST_F(AdoField, AValueThatCannotBeConvertedFailsOnlyItsOwnRead) {
   auto recordset = Open(u"SELECT id, dt FROM vals WHERE id = 3");
   Field date = recordset->GetFields().GetItem(Variant::I2(1));

@@ -8,7 +8,8 @@
 namespace {
 
 // Dates as text: 'YYYY-MM-DD' at midnight, with the time otherwise. Row 2 of
-// vals is all NULL; row 3 has a date before the OLE range.
+// vals is all NULL; row 3 has a date before the OLE range; row 4 has dates and
+// a time that name none.
 const char* const kSchema = R"SQL(
 CREATE TABLE school (schoolc INTEGER NOT NULL, name VARCHAR(60), district VARCHAR(10));
 INSERT INTO school VALUES (101, 'North', '7'), (202, 'Lake', '7'), (303, 'Hill', '8');
@@ -20,6 +21,7 @@ INSERT INTO vals VALUES (1, -2147483648, -32768, 200, 5000000000, 12.50, -7.25, 
                          '2013-10-01 14:05:09', '2013-10-01', 'Zoë Ångström € Ω 😀', 'tab	end', X'00FF10');
 INSERT INTO vals (id) VALUES (2);
 INSERT INTO vals (id, dt) VALUES (3, '0050-01-01');
+INSERT INTO vals (id, dt, tm, ts) VALUES (4, 'first day', 'noon', '2013-09-31 10:00:00');
 CREATE TABLE big (tx TEXT, bl BLOB);
 INSERT INTO big
   WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000)

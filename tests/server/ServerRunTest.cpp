@@ -142,3 +142,33 @@ TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
     recordset->Close();
     connection->Close();
 }
+
+// A connection test refused by the server keeps its record, and the log gives
+// the server's reason; the password is nowhere.
+TEST_F(ServerConnection, ARefusedConnectionTestLogsTheServersReason) {
+    UseWrongPassword();
+    std::vector<std::string> args{"test", "--group=connection"};
+    std::string password;
+    for (const std::string& a : RunArguments(ScratchFolder() + "connection-test/")) {
+        if (a.rfind("--dsn=", 0) == 0 || a.rfind("--user=", 0) == 0) args.push_back(a);
+        if (a.rfind("--pwd=", 0) == 0) {
+            args.push_back(a);
+            password = a.substr(6);
+        }
+    }
+    RunOptions options;
+    options.timeoutSeconds = 120;
+    const RunResult run = RunBridge(args, options);
+    UsePostgres();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("test\tconnection\tfail\tConnection Failed.\n"), std::string::npos) << run.out;
+    std::string cause;
+    for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        if (run.out.compare(at, 4, "log\t") == 0 &&
+            run.out.find("\t\tValidateConnection - Exception Occurred : ", at) < end)
+            cause = run.out.substr(at, end - at);
+    EXPECT_EQ(cause.rfind("log\tError        \t", 0), 0u) << run.out;
+    EXPECT_NE(cause.find("password authentication failed"), std::string::npos) << run.out;
+    ASSERT_FALSE(password.empty());
+    EXPECT_EQ((run.out + run.err).find(password), std::string::npos) << "the password was written";
+}

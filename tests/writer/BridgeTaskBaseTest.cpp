@@ -165,18 +165,35 @@ TEST_F(BridgeTaskBaseTest, ExecuteFailsWhenSchoolConfigCannotBeRead) {
     EXPECT_EQ("3", source.log.back().substr(0, 1)) << source.log.back();
 }
 
+// The refusal says why after the folder's path: the same message came from a
+// file in the folder's place and from a folder that cannot be made.
 TEST_F(BridgeTaskBaseTest, ExecuteStopsWhenTheOutputFolderCannotBeMade) {
     WriteBytes(PathOf("blocker"), "a file");
-    bool ran = false;
-    source.onRun = [&](ParamMap, int) { return ran = true; };
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"below a file", PathOf("blocker/out"), "Not a directory"},
+        {"a file in its place", PathOf("blocker"), "Not a directory"},
+        {"in a folder of the kernel's", "/proc/korvath-out", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source.records.clear();
+        source.log.clear();
+        bool ran = false;
+        source.onRun = [&](ParamMap, int) { return ran = true; };
 
-    EXPECT_FALSE(source.Execute(RunParams(PathOf("blocker/out")), -1));
+        EXPECT_FALSE(source.Execute(RunParams(c.path), -1));
 
-    const std::string message = "Could not create grx folder: " + PathOf("blocker/out");
-    EXPECT_FALSE(ran);
-    EXPECT_EQ((std::vector<std::string>{"inc_progress\tStarting Execution...", "error\tfile\t" + message}),
-              source.records);
-    EXPECT_TRUE(source.Logged("3|" + message + "|BridgeTaskBase::SetGRXFolder"));
+        const std::string message = "Could not create grx folder: " + c.path + " (" + c.cause + ")";
+        EXPECT_FALSE(ran);
+        EXPECT_EQ((std::vector<std::string>{"inc_progress\tStarting Execution...", "error\tfile\t" + message}),
+                  source.records);
+        EXPECT_TRUE(source.Logged("3|" + message + "|BridgeTaskBase::SetGRXFolder"));
+    }
 }
 
 }  // namespace
