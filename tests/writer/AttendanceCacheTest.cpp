@@ -267,6 +267,40 @@ TEST_F(AttendanceCacheTest, RereadsTheOverlapAndKeepsAnEmptyCodeForRowsGoneFromT
                               "BridgeTaskBase::PutJobText"));
 }
 
+// Rows whose header is NULL or empty (caches written before header names were
+// stored; the export sends them as the default header's) are the default
+// header's: a row read now for the same student, period and date meets them
+// under its key, so one key holds one row and gives one line in the update
+// file. The oldest row's oldcode is kept, so a code the host has is not sent
+// again. Where a cache holds both already (the two lines of one key went out
+// last time and the host may have taken either), the named row stays and goes
+// out again; another header's rows are left as they are.
+TEST_F(AttendanceCacheTest, RowsWithoutAHeaderAreTheDefaultHeadersAndMeetItsNewRows) {
+    WriteBytes(Folder() + "SchoolConfig.xml",
+               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"20-Mar-2013\"/>\r\n</SchoolConfig>\r\n");
+    OpenCache();
+    Sql("INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, oldcode, newcode) VALUES "
+        "('S0', '2013-03-01', '3', NULL, 'A', 'A'), "             // before the overlap: named, kept
+        "('S1', '2013-03-20', '3', '', 'A', 'A'), "               // read again with another code
+        "('S2', '2013-03-20', '3', NULL, 'A', 'A'), "             // read again with the same code
+        "('S3', '2013-03-20', '3', '', '', ''), "                 // beside a named row of its key
+        "('S3', '2013-03-20', '3', 'AttPerRef', 'T', 'T'), "
+        "('S4', '2013-03-20', '3', '', 'A', 'A'), "               // gone from the SIS
+        "('S5', '2013-03-20', '3', NULL, 'A', 'A'), "             // both forms under one key
+        "('S5', '2013-03-20', '3', '', 'A', 'A'), "
+        "('S6', '2013-03-20', 'H', 'AttHomeroom', 'A', 'A')");    // another header
+    source.attendance = {{"S1", "3", "03/20/2013", "T"}, {"S2", "3", "03/20/2013", "A"},
+                         {"S3", "3", "03/20/2013", "T"}, {"S5", "3", "03/20/2013", "A"}};
+
+    source.ExportPeriodAttendance();
+
+    EXPECT_EQ((std::vector<std::string>{"S0|2013-03-01|3|AttPerRef|A|A", "S1|2013-03-20|3|AttPerRef|A|T",
+                                        "S2|2013-03-20|3|AttPerRef|A|A", "S3|2013-03-20|3|AttPerRef|~|T",
+                                        "S4|2013-03-20|3|AttPerRef|A|", "S5|2013-03-20|3|AttPerRef|~|A",
+                                        "S6|2013-03-20|H|AttHomeroom|A|"}),
+              CacheRows(CachePath()));
+}
+
 // Rows before the school start are never read again, so they keep their codes
 // even when the overlap reaches back past the start.
 TEST_F(AttendanceCacheTest, BlanksNothingBeforeTheSchoolStart) {
@@ -439,7 +473,7 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
 // is read. A row that cannot be stored among thousands ends the step with its
 // own text; the rows read before it are stored (and committed with the step,
 // as when rows are stored one by one), none after it, and the next window is
-// never read.
+// never read. The text gives SQLite's cause.
 TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
@@ -467,7 +501,8 @@ TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText
         source.ExportPeriodAttendance();
         ADD_FAILURE() << "no exception";
     } catch (const XException& e) {
-        EXPECT_STREQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT.",
+        EXPECT_STREQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT. Cause: "
+                     "refused",
                      e.what());
     }
     EXPECT_EQ(before, CacheRows(folder + "Attendance/Attendance.db"));
