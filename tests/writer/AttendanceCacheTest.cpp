@@ -521,4 +521,51 @@ TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText
     XClock::Now = XClock::SystemNow;
 }
 
+// The reading thread and the cache writer's thread fail at about the same
+// moment, each with a text of its own: the writer's row came first, so its
+// text is the step's, whole. (Run under ThreadSanitizer: neither the texts
+// nor the writer's log lines are touched by both threads.)
+TEST(AttendanceCacheFailureTest, TheReaderAndTheWriterFailingAtOnceGiveTheRowsText) {
+    TestClock::Set(2012, 9, 12);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(folder + "Attendance"));
+        {
+            sqlite::Database db;
+            db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
+            db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
+                       "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
+                       "CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'S00500' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        AttendanceSource source;
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
+        source.dateColumn = 3;
+        // The first batch goes to the writer at row 512; the reader fails at
+        // row 520, a range that is not numeric, while the writer stores it.
+        for (int i = 0; i < 521; ++i) {
+            char key[16];
+            snprintf(key, sizeof key, "S%05d", i);
+            source.attendance.push_back({key, i < 520 ? "1" : "3A", "1", "09/04/2012", "A"});
+        }
+        source.StartAttTable("PERIOD_ATT", true, false);
+        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate", "AttAttCodeRef"};
+        for (size_t i = 0; i < 5; ++i) source.AddSourceColumn(i, headers[i]);
+        try {
+            source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            EXPECT_STREQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT. "
+                         "Cause: refused",
+                         e.what());
+        }
+        EXPECT_TRUE(source.Logged("3|SQLite Attendance: Unsupported header: AttPerRef, cannot continue because "
+                                  "Periods or Timeframes are not numeric.|"));
+        EXPECT_EQ(500u, CacheRows(folder + "Attendance/Attendance.db").size());
+    }
+    XClock::Now = XClock::SystemNow;
+}
+
 }  // namespace
