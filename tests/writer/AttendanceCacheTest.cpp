@@ -469,6 +469,18 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
     XClock::Now = XClock::SystemNow;
 }
 
+// A cache under folder whose PERIOD_ATT refuses to take the row of student.
+void MakeRefusingCache(const std::string& folder, const char* student) {
+    QDir().mkpath(QString::fromStdString(folder + "Attendance"));
+    sqlite::Database db;
+    db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
+    db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
+               "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header))");
+    db.Execute("CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = %Q "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+               student);
+}
+
 // The rows go into the cache on the writer's thread, in batches, while the SIS
 // is read. A row that cannot be stored among thousands ends the step with its
 // own text; the rows read before it are stored (and committed with the step,
@@ -477,15 +489,7 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
 TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
-    QDir().mkpath(QString::fromStdString(folder + "Attendance"));
-    {
-        sqlite::Database db;
-        db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
-        db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
-                   "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
-                   "CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'S01500' "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
+    MakeRefusingCache(folder, "S01500");
     TestClock::Set(2012, 9, 12);
     AttendanceSource source;
     ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
@@ -531,15 +535,7 @@ TEST(AttendanceCacheFailureTest, TheReaderAndTheWriterFailingAtOnceGiveTheRowsTe
         SCOPED_TRACE(attempt);
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString() + "/";
-        QDir().mkpath(QString::fromStdString(folder + "Attendance"));
-        {
-            sqlite::Database db;
-            db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
-            db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
-                       "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
-                       "CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'S00500' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        }
+        MakeRefusingCache(folder, "S00500");
         AttendanceSource source;
         ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
         source.dateColumn = 3;
