@@ -6,7 +6,10 @@
 // statement on the export's own condition. The marks are made in one cache
 // transaction that EndUpdate commits only once the update file is complete and
 // in place: a run that fails before that leaves the rows changed, and the next
-// run exports them again instead of losing them.
+// run exports them again instead of losing them. A failure that makes SQLite
+// roll that transaction back (a full disk, an I/O error) takes the marks made
+// before it, and nothing is marked after it in the run: a later mark would
+// commit on its own.
 #include "DataAccessBase.h"
 
 #include <sqlite3.h>
