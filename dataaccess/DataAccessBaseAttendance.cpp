@@ -210,7 +210,9 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
 }
 
 void DataAccessBase::CheckAttendanceMarksKept(const CachedAttendance& kind, const XException& failure) {
-    if (!attendanceMarksPending || sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0) return;
+    if (!attendanceMarksPending || !attendanceDatabase.IsOpen() ||
+        sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0)
+        return;
     attendanceMarksPending = false;
     attendanceMarksLost = true;
     const char* cause = failure.Detail() != nullptr && *failure.Detail() ? failure.Detail() : failure.what();
