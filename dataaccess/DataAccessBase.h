@@ -128,7 +128,13 @@ private:
     struct CachedAttendance;
     void ExportCachedAttendance(const CachedAttendance& kind);
     void RollBackAttendanceMarks();
+    // After a failed statement of the export: when SQLite rolled the marks'
+    // transaction back, nothing more is marked in this run (logged once).
+    void CheckAttendanceMarksKept(const CachedAttendance& kind, const XException& failure);
 
     // True while the export's marks wait in an open cache transaction.
     bool attendanceMarksPending = false;
+    // SQLite rolled the marks of this run back: a later mark would commit on
+    // its own, with no update file delivered.
+    bool attendanceMarksLost = false;
 };

@@ -6,8 +6,13 @@
 // statement on the export's own condition. The marks are made in one cache
 // transaction that EndUpdate commits only once the update file is complete and
 // in place: a run that fails before that leaves the rows changed, and the next
-// run exports them again instead of losing them.
+// run exports them again instead of losing them. A failure that makes SQLite
+// roll that transaction back (a full disk, an I/O error) takes the marks made
+// before it, and nothing is marked after it in the run: a later mark would
+// commit on its own.
 #include "DataAccessBase.h"
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -73,7 +78,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         PutLog(4, XString(kind.function) + ": no update file is open, nothing exported.");
         return;
     }
-    if (!attendanceMarksPending) {
+    if (!attendanceMarksPending && !attendanceMarksLost) {
         attendanceDatabase.Execute("begin transaction");
         attendanceMarksPending = true;
     }
@@ -99,6 +104,9 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         int unmarked = 0;
         XString lastUpdate;
         bool inUnit = false;
+        // Once SQLite has rolled the marks back, the lines are still written
+        // and go out again with the next run.
+        const bool marking = !attendanceMarksLost;
         try {
             // The rows of the export and the rows its mark changes are chosen
             // by the same condition, inside the one transaction: nothing else
@@ -115,7 +123,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
                               header.CStr());
             PutLog(9, XString("Attendance Query: ") + selection.Sql());
 
-            if (kind.savepoint) {
+            if (kind.savepoint && marking) {
                 attendanceDatabase.Execute("savepoint header_rows");
                 inUnit = true;
             }
@@ -152,20 +160,24 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
             }
             selection.Reset();
 
-            // One mark for every exported row. It succeeds or fails as a whole:
-            // a failed mark marks nothing, and every row goes out again next
-            // run (twice is harmless, never would not be).
-            sqlite::Query mark(attendanceDatabase);
-            mark.Prepare((XString("UPDATE ") + kind.table + " SET oldcode = newcode" + changed).CStr(),
-                         header.CStr());
-            lastUpdate = mark.Sql();
-            mark.Step();
-            // Rows the mark did not change (a trigger may refuse one quietly).
-            unmarked = written - attendanceDatabase.Changes();
-            if (unmarked < 0) unmarked = 0;
-            if (inUnit) {
-                inUnit = false;
-                attendanceDatabase.Execute("release header_rows");
+            if (marking) {
+                // One mark for every exported row. It succeeds or fails as a
+                // whole: a failed mark marks nothing, and every row goes out
+                // again next run (twice is harmless, never would not be).
+                sqlite::Query mark(attendanceDatabase);
+                mark.Prepare((XString("UPDATE ") + kind.table + " SET oldcode = newcode" + changed).CStr(),
+                             header.CStr());
+                lastUpdate = mark.Sql();
+                mark.Step();
+                // Rows the mark did not change (a trigger may refuse one quietly).
+                unmarked = written - attendanceDatabase.Changes();
+                if (unmarked < 0) unmarked = 0;
+                if (inUnit) {
+                    inUnit = false;
+                    attendanceDatabase.Execute("release header_rows");
+                }
+            } else {
+                unmarked = written;
             }
             PutLog(8, XString("Attendance Query: Wrote") + XString(written) + " records.");
         } catch (const XException& e) {
@@ -180,6 +192,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
             unmarked = written;
             PutLog(4, XString(kind.function) + (kind.savepoint ? " Warning: " : " Error: ") + e.what());
             PutLog(9, XString("Update Query: ") + lastUpdate);
+            CheckAttendanceMarksKept(kind, e);
         }
         if (unmarked > 0) {
             PutLog(7, XString(kind.function) + " At least 1 update failed.");
@@ -196,7 +209,19 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
     }
 }
 
+void DataAccessBase::CheckAttendanceMarksKept(const CachedAttendance& kind, const XException& failure) {
+    if (!attendanceMarksPending || !attendanceDatabase.IsOpen() ||
+        sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0)
+        return;
+    attendanceMarksPending = false;
+    attendanceMarksLost = true;
+    const char* cause = failure.Detail() != nullptr && *failure.Detail() ? failure.Detail() : failure.what();
+    PutLog(4, XString(kind.function) + ": The attendance cache rolled back this run's marks (" + cause +
+                  "): no exported row is marked in this run; they all go out again with the next run.");
+}
+
 void DataAccessBase::StartUpdate(XTextFile* file) {
+    attendanceMarksLost = false;
     RollBackAttendanceMarks();
     GRXWriter::StartUpdate(file);
 }

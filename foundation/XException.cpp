@@ -11,9 +11,10 @@ XException::~XException() = default;
 const char* XException::what() const noexcept { return message_.c_str(); }
 
 namespace {
-// One process-wide buffer: the system has one thread, and the exception copies
-// the text before the buffer can be used again.
-char throwBuffer[1025];
+// One buffer per thread: the cache writer's thread and the reading thread may
+// throw at the same moment. The exception copies the text before the thread
+// can use its buffer again.
+thread_local char throwBuffer[1025];
 }  // namespace
 
 void XThrow(uint32_t code, const char* format, ...) {

@@ -6,7 +6,8 @@
 // system call failed, an SQLite result code, or 0. The detail is an optional
 // extra text that derived error types point at their own copy of a message;
 // a plain XException has none (null), and catchers append nothing for it.
-// One thread; no locks.
+// An exception is one thread's at a time; XThrow may be called on several
+// threads at once (each formats into a buffer of its own).
 #pragma once
 
 #include <cstdint>

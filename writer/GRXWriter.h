@@ -12,7 +12,11 @@
 //
 // Owns its output columns, headers, header-name lists and custom fields; the
 // update file and the columns' query fields are borrowed.
-// One thread; no locks.
+// Driven by one thread. While WriteAttendanceTable reads its windows, a second
+// thread (a SerialWorker) stores the rows: it has the cache connection, its
+// row statements and the deferred log lines to itself until the reading
+// thread drains it, and is joined before the reading thread touches them
+// again, on every path. No other locks.
 #pragma once
 
 #include <memory>
@@ -185,6 +189,10 @@ public:
     bool CreateAttendanceTable(const char* table);
     // Empties newcode of every row dated from on or after; throws on failure.
     void BlankNewCodeInSQLiteDB(const char* table, const XDate& from);
+    // Gives the rows without a header name (NULL or empty) the table's default
+    // header name, which the export counts them under, so that a row read now
+    // meets them under its key; throws on failure.
+    void NameDefaultHeaderRows(const char* table);
     // Whether the table may be dropped: false only when UPDATECONFIG records
     // for element an update less than 12 hours ago.
     virtual bool CheckUpdateConfig(const char* element);
@@ -294,6 +302,10 @@ private:
     // The same with the values as C strings, which stay unchanged until the next row.
     void StepRowStatement(const char* table, RowStatement which, const char* const values[], int count);
     void ReleaseRowStatements();
+    // A row statement failed with e (called while e is handled): another
+    // process's lock is rethrown, for the run to say the cache is held;
+    // otherwise SQLite's text is kept for the row's error.
+    void RowStatementFailed(const XException& e);
     // "Update " + now + ".GRU" for the first second whose name (and its temporary
     // name) is free in the GRX folder, waiting for the next second while it is not;
     // after five seconds of waiting an XException ends the run.
@@ -319,6 +331,13 @@ private:
     SerialWorker* rowWorker = nullptr;
     bool cacheLogDeferred = false;
     std::vector<std::pair<int, XString>> deferredCacheLog;
+    // Why the last row that could not be stored failed (SQLite's text), for the run's error.
+    XString rowFailure;
+    // WriteAttendanceTable's transaction is meant to be open.
+    bool cacheTransactionOpen = false;
+    // SQLite rolled that transaction back after a failure (a full disk, an I/O
+    // error): what ran after it would commit piece by piece.
+    bool CacheTransactionLost() const;
     // Names of the header joined into the header-name lists in this window.
     bool attendanceNamesJoined = false;
     // The last date text of the attendance rows and what it reads as: rows

@@ -15,6 +15,8 @@
 #include "XException.h"
 #include "XFolderIterator.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -65,6 +67,18 @@ const char* const kCacheDatePattern = "yyyy-mm-dd";
 
 const char* KeyColumn(const char* table) {
     return XString(table) == kDailyTable ? "timeframe" : "perkey";
+}
+
+// The header name the export counts a row without one under.
+const char* DefaultHeader(const char* table) {
+    return XString(table) == kDailyTable ? "AttTimeFrameRef" : "AttPerRef";
+}
+
+// What the run says when another process keeps the cache locked: before the
+// run and while it reads alike.
+XString HeldByAnotherProcess(const XString& path, const XString& cause) {
+    return XString("Attendance: The attendance cache ") + path + " is held by another process (" + cause +
+           "). Nothing was changed; run again once that process has finished.";
 }
 
 XString Detail(const XException& e) { return XString(e.Detail()); }
@@ -277,6 +291,30 @@ void GRXWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from) {
     }
 }
 
+void GRXWriter::NameDefaultHeaderRows(const char* table) {
+    const char* const unnamed = "(header IS NULL OR header = '')";
+    const char* header = DefaultHeader(table);
+    const char* key = KeyColumn(table);
+    try {
+        // Nearly every cache has none: one read, no change.
+        sqlite::Query any(attendanceDatabase);
+        any.Prepare("SELECT 1 FROM %s WHERE %s LIMIT 1", table, unnamed);
+        if (!any.Step()) return;
+        any.Finalize();
+        attendanceDatabase.Execute("UPDATE OR IGNORE %s SET header = '%s' WHERE %s", table, header, unnamed);
+        // What is left has a named row under its key already (or a row of the
+        // other unnamed form, just named): that row stays and goes out again,
+        // since the host may have taken either of the two lines sent for the key.
+        attendanceDatabase.Execute("UPDATE %s SET oldcode = NULL WHERE header = '%s' AND (stdkey, attdate, %s) IN "
+                                   "(SELECT stdkey, attdate, %s FROM %s WHERE %s)",
+                                   table, header, key, key, table, unnamed);
+        attendanceDatabase.Execute("DELETE FROM %s WHERE %s", table, unnamed);
+    } catch (const XException& e) {
+        PutLog(8, XString("Attendance::NameDefaultHeaderRows: ") + Detail(e));
+        throw;
+    }
+}
+
 bool GRXWriter::CheckUpdateConfig(const char* element) { return CheckUpdateConfig(attendanceDatabase, element); }
 
 bool GRXWriter::CheckUpdateConfig(sqlite::Database& db, const char* element) {
@@ -359,10 +397,7 @@ void GRXWriter::CheckAttendanceDatabase() {
     }
     // A lock is no damage: moving the file away would lose the cache that the
     // other process is using.
-    if (heldBy.Length() > 0)
-        LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() +
-                           " is held by another process (" + heldBy +
-                           "). Nothing was changed; run again once that process has finished.");
+    if (heldBy.Length() > 0) LogAndThrow(3, HeldByAnotherProcess(file.GetPath(), heldBy));
     if (problem.Length() == 0) return;
     LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" + problem +
                        "). It is left as it is: move it away or delete it, and the next run starts a new one.");
@@ -489,22 +524,23 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
     unreadableDateSamples = XString();
     attendanceDateText = XString();
     attendanceDatabase.Execute("begin transaction");
+    cacheTransactionOpen = true;
     PutLog(8, XString("Update Date is: ") + cursor.Format(dateFormat), kMethod);
     PutLog(8, XString("startUpdateDate is: ") + windowStart.Format(dateFormat), kMethod);
     PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
     PutLog(8, XString("School Start Date is: ") + schoolStart.Format(dateFormat), kMethod);
     PutLog(8, XString("School End Date is: ") + schoolEnd.Format(dateFormat), kMethod);
     try {
+        // Before the blanking, so that the rows named now are blanked too.
+        NameDefaultHeaderRows(table);
         // Blank from where the first window will start reading, never earlier.
         if (blankPending) {
             blankPending = false;
             BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
         }
         // The rows go into the cache on a thread of their own while the SIS is
-        // read; the connection is the writer's until it has drained.
-        SerialWorker writer(kWaitingBatches);
-        std::vector<AttendanceRow> batch;
-        batch.reserve(kRowBatch);
+        // read; the connection is the writer's until it has drained. The
+        // hand-over is undone after the writer is joined (declared before it).
         struct Handover {
             GRXWriter& w;
             ~Handover() {
@@ -514,6 +550,9 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
                 w.deferredCacheLog.clear();
             }
         } handover{*this};
+        std::vector<AttendanceRow> batch;
+        batch.reserve(kRowBatch);
+        SerialWorker writer(kWaitingBatches);
         rowBatch = &batch;
         rowWorker = &writer;
         cacheLogDeferred = true;
@@ -554,10 +593,15 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         } catch (...) {
             // The rows read before the failure are stored first, as they are
             // when rows are stored one by one; a row that failed to store came
-            // before the failure, so its error is the run's.
+            // before the failure, so its error is the run's. The writer is
+            // drained before its log lines are taken, also when posting throws.
             std::exception_ptr failure = std::current_exception();
             try {
                 PostAttendanceRows(table);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            try {
                 writer.Drain();
             } catch (...) {
                 failure = std::current_exception();
@@ -569,10 +613,28 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             PutLog(4, currentTableName + ": " + XString(unreadableDates) +
                           " rows left out: their date cannot be read (" + unreadableDateSamples +
                           (unreadableDates > 5 ? "; ..." : "") + ").");
+        attendanceDatabase.Execute("commit transaction");
     } catch (...) {
         PutLog(7, "Write Attendance Table: Failed with Error.  Cleaning up.");
+        cacheTransactionOpen = false;
+        // A lock that another process kept through the wait is no failure of
+        // the cache: nothing of the run stays, as the check before the run
+        // promises. Any other failure keeps the rows stored before it, as
+        // when rows are stored one by one, and names the cache.
+        bool held = false;
+        XString sqlFailure;
+        uint32_t code = 0;
         try {
-            attendanceDatabase.Execute("commit transaction");
+            throw;
+        } catch (const sqlite::BusyError&) {
+            held = true;
+        } catch (const sqlite::SqlError& e) {
+            sqlFailure = e.what();
+            code = e.Code();
+        } catch (...) {
+        }
+        try {
+            attendanceDatabase.Execute(held ? "rollback transaction" : "commit transaction");
         } catch (const XException&) {
             // The connection must not stay inside the transaction.
             try {
@@ -581,10 +643,21 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             }
         }
         ClearAttendanceFilter();
+        XFileSpec cache(grxFolder);
+        cache.SetFolder(kCacheFolder);
+        cache.SetName(kCacheFile);
+        if (held) throw XException(HeldByAnotherProcess(cache.GetPath(), "database is locked").CStr(), 0);
+        if (sqlFailure.Length() > 0)
+            throw XException((sqlFailure + ". Attendance cache: " + cache.GetPath()).CStr(), code);
         throw;
     }
-    attendanceDatabase.Execute("commit transaction");
+    cacheTransactionOpen = false;
     ClearAttendanceFilter();
+}
+
+bool GRXWriter::CacheTransactionLost() const {
+    return cacheTransactionOpen && attendanceDatabase.IsOpen() &&
+           sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0;
 }
 
 // One cache row as the output columns of the current SIS row give it.
@@ -839,8 +912,9 @@ void GRXWriter::StoreAttendanceRowNow(const char* table, const AttendanceRow& ro
     // A row that could not be stored keeps its blanked code and would be
     // exported empty: the run stops.
     if (result < 0)
-        XThrow(0, "Attendance: The row of student %s on %s could not be stored in %s.", row.stdkey.CStr(),
-               row.date.Format(kCacheDatePattern).CStr(), table);
+        XThrow(0, "Attendance: The row of student %s on %s could not be stored in %s.%s%s", row.stdkey.CStr(),
+               row.date.Format(kCacheDatePattern).CStr(), table, rowFailure.Length() > 0 ? " Cause: " : "",
+               rowFailure.CStr());
 }
 
 void GRXWriter::StepRowStatement(const char* table, RowStatement which, const XString* const values[], int count) {
@@ -886,6 +960,12 @@ void GRXWriter::StepRowStatement(const char* table, RowStatement which, const ch
     // Bound in place: the values outlive the step, and the next row resets first.
     for (int i = 0; i < count; ++i) statement->BindTextInPlace(i + 1, values[i]);
     statement->Step();
+}
+
+void GRXWriter::RowStatementFailed(const XException& e) {
+    // Called while e is being handled: a lock is rethrown as it is.
+    if (dynamic_cast<const sqlite::BusyError*>(&e) != nullptr) throw;
+    rowFailure = Detail(e).Length() > 0 ? Detail(e) : XString(e.what());
 }
 
 void GRXWriter::ReleaseRowStatements() {
@@ -943,7 +1023,15 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
         try {
             StepRowStatement(table, kUpsertRow, values, 11);
             return attendanceDatabase.Changes();
-        } catch (const XException&) {
+        } catch (const XException& e) {
+            RowStatementFailed(e);
+            // SQLite rolled the run's transaction back (a full disk): the two
+            // statements below would run outside it, and the commit would fail
+            // with a text that hides this cause.
+            if (CacheTransactionLost()) {
+                CacheLog(8, XString("Attendance: Upsert Row: ") + Detail(e));
+                return -1;
+            }
             // Preparing fails when the table has no key of these columns.
             if (!upsertRowStatement) upsertUnavailable = true;
         }
@@ -956,6 +1044,7 @@ int GRXWriter::UpsertAttendanceRow(const char* table, const XString& stdkey, con
     try {
         StepRowStatement(table, kUpdateRow, values, 10);
     } catch (const XException& e) {
+        RowStatementFailed(e);
         XString text;
         text.Format(2048,
                     "UPDATE %s SET %s='%s', %s='%s', %s='%s', %s='%s', %s='%s', %s='%s' WHERE %s='%s' AND %s='%s' "
@@ -988,6 +1077,7 @@ int GRXWriter::InsertCacheValues(const char* table, const CacheValues& v) {
     try {
         StepRowStatement(table, kInsertRow, values, 11);
     } catch (const XException& e) {
+        RowStatementFailed(e);
         XString text;
         text.Format(4096,
                     "INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) VALUES ('%s', '%s', '%s', '%s', "

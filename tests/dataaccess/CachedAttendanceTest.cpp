@@ -222,3 +222,45 @@ TEST_F(CachedAttendanceTest, MarksWaitForTheCompleteUpdateFile) {
     access.reset();
     EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|T"}, Rows());
 }
+
+// A failure that makes SQLite roll the whole transaction back (here a
+// trigger's RAISE(ROLLBACK) on one header's mark; a full disk or an I/O error
+// does the same) takes the marks made before it with it. Nothing is marked
+// after it either: a later header's savepoint would open a transaction of its
+// own and commit its marks at once, with no update file delivered. The lines
+// are all written; every row goes out again with the next run.
+TEST_F(CachedAttendanceTest, AMarkThatRollsTheTransactionBackMarksNothingMoreInTheRun) {
+    Table("DAILY_ATT", "('S1', '2013-08-19', 'AM', 'AttTimeFrameRef', NULL, 'A', NULL)");
+    Table("PERIOD_ATT",
+          "('S1', '2013-08-19', 'H', 'AttHomeroom', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
+          "'T', NULL)");
+    access->periodHeaderNames.Insert(new XString("AttHomeroom"));
+    access->periodHeaderNames.Insert(new XString("AttPerRef"));
+    access->GetAttendanceDatabase()->Execute(
+        "CREATE TRIGGER lose BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.header = 'AttHomeroom' "
+        "BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END");
+    const std::string all =
+        Block("Cached Daily Attendance", "AttTimeFrameRef", "S1\t08/19/2013\tAM\tA\t\t\t\t\t\t\r\n") +
+        Block("Cached Period Attendance", "AttHomeroom", "S1\t08/19/2013\tH\tA\t\t\t\t\t\t\r\n") +
+        Block("Cached Period Attendance", "AttPerRef", "S2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n");
+    EXPECT_EQ(all, Export());
+
+    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|~|A"}, Rows("DAILY_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|H|AttHomeroom|~|A", "S2|2013-08-19|1|AttPerRef|~|T"}),
+              Rows());
+    EXPECT_TRUE(access->Logged(
+        "4|CreateStudentPeriodAttendanceFromDB: The attendance cache rolled back this run's marks (rolled back): no "
+        "exported row is marked in this run; they all go out again with the next run.|"));
+    EXPECT_TRUE(access->Logged(
+        "7|CreateStudentPeriodAttendanceFromDB: 1 of 1 exported rows could not be marked as exported.|"));
+    // Nothing claims a commit of marks that are gone.
+    for (const std::string& line : access->log)
+        EXPECT_EQ(std::string::npos, line.find("The exported attendance rows could not be marked")) << line;
+
+    // Once the cause is gone, the next run sends and marks them all.
+    access->GetAttendanceDatabase()->Execute("DROP TRIGGER lose");
+    EXPECT_EQ(all, Export());
+    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|A|A"}, Rows("DAILY_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|H|AttHomeroom|A|A", "S2|2013-08-19|1|AttPerRef|T|T"}),
+              Rows());
+}

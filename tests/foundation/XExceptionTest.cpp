@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "XException.h"
 
@@ -52,4 +53,26 @@ TEST(XException, CopyCaughtByReferenceKeepsCodeAndDetail) {
         EXPECT_EQ(e.Code(), 1u);
         EXPECT_STREQ(e.Detail(), DetailedError::kDetail);
     }
+}
+
+// The cache writer's thread and the reading thread may throw at the same
+// moment: each text comes out whole, never mixed with the other thread's.
+TEST(XException, XThrowOnTwoThreadsAtOnceKeepsEachText) {
+    const int kThrows = 20000;
+    auto throwing = [](char fill, int* garbled) {
+        const std::string text(600, fill);
+        for (int i = 0; i < kThrows; ++i) {
+            try {
+                XThrow(0, "%s %d", text.c_str(), i);
+            } catch (const XException& e) {
+                if (e.what() != text + " " + std::to_string(i)) ++*garbled;
+            }
+        }
+    };
+    int garbledWriter = 0, garbledReader = 0;
+    std::thread writer(throwing, 'w', &garbledWriter);
+    throwing('r', &garbledReader);
+    writer.join();
+    EXPECT_EQ(0, garbledWriter);
+    EXPECT_EQ(0, garbledReader);
 }

@@ -267,6 +267,40 @@ TEST_F(AttendanceCacheTest, RereadsTheOverlapAndKeepsAnEmptyCodeForRowsGoneFromT
                               "BridgeTaskBase::PutJobText"));
 }
 
+// Rows whose header is NULL or empty (caches written before header names were
+// stored; the export sends them as the default header's) are the default
+// header's: a row read now for the same student, period and date meets them
+// under its key, so one key holds one row and gives one line in the update
+// file. The oldest row's oldcode is kept, so a code the host has is not sent
+// again. Where a cache holds both already (the two lines of one key went out
+// last time and the host may have taken either), the named row stays and goes
+// out again; another header's rows are left as they are.
+TEST_F(AttendanceCacheTest, RowsWithoutAHeaderAreTheDefaultHeadersAndMeetItsNewRows) {
+    WriteBytes(Folder() + "SchoolConfig.xml",
+               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"20-Mar-2013\"/>\r\n</SchoolConfig>\r\n");
+    OpenCache();
+    Sql("INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, oldcode, newcode) VALUES "
+        "('S0', '2013-03-01', '3', NULL, 'A', 'A'), "             // before the overlap: named, kept
+        "('S1', '2013-03-20', '3', '', 'A', 'A'), "               // read again with another code
+        "('S2', '2013-03-20', '3', NULL, 'A', 'A'), "             // read again with the same code
+        "('S3', '2013-03-20', '3', '', '', ''), "                 // beside a named row of its key
+        "('S3', '2013-03-20', '3', 'AttPerRef', 'T', 'T'), "
+        "('S4', '2013-03-20', '3', '', 'A', 'A'), "               // gone from the SIS
+        "('S5', '2013-03-20', '3', NULL, 'A', 'A'), "             // both forms under one key
+        "('S5', '2013-03-20', '3', '', 'A', 'A'), "
+        "('S6', '2013-03-20', 'H', 'AttHomeroom', 'A', 'A')");    // another header
+    source.attendance = {{"S1", "3", "03/20/2013", "T"}, {"S2", "3", "03/20/2013", "A"},
+                         {"S3", "3", "03/20/2013", "T"}, {"S5", "3", "03/20/2013", "A"}};
+
+    source.ExportPeriodAttendance();
+
+    EXPECT_EQ((std::vector<std::string>{"S0|2013-03-01|3|AttPerRef|A|A", "S1|2013-03-20|3|AttPerRef|A|T",
+                                        "S2|2013-03-20|3|AttPerRef|A|A", "S3|2013-03-20|3|AttPerRef|~|T",
+                                        "S4|2013-03-20|3|AttPerRef|A|", "S5|2013-03-20|3|AttPerRef|~|A",
+                                        "S6|2013-03-20|H|AttHomeroom|A|"}),
+              CacheRows(CachePath()));
+}
+
 // Rows before the school start are never read again, so they keep their codes
 // even when the overlap reaches back past the start.
 TEST_F(AttendanceCacheTest, BlanksNothingBeforeTheSchoolStart) {
@@ -435,23 +469,27 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
     XClock::Now = XClock::SystemNow;
 }
 
+// A cache under folder whose PERIOD_ATT refuses to take the row of student.
+void MakeRefusingCache(const std::string& folder, const char* student) {
+    QDir().mkpath(QString::fromStdString(folder + "Attendance"));
+    sqlite::Database db;
+    db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
+    db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
+               "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header))");
+    db.Execute("CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = %Q "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+               student);
+}
+
 // The rows go into the cache on the writer's thread, in batches, while the SIS
 // is read. A row that cannot be stored among thousands ends the step with its
 // own text; the rows read before it are stored (and committed with the step,
 // as when rows are stored one by one), none after it, and the next window is
-// never read.
+// never read. The text gives SQLite's cause.
 TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
-    QDir().mkpath(QString::fromStdString(folder + "Attendance"));
-    {
-        sqlite::Database db;
-        db.Open((folder + "Attendance/Attendance.db").c_str(), 6);
-        db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, "
-                   "absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
-                   "CREATE TRIGGER refuse BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'S01500' "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
+    MakeRefusingCache(folder, "S01500");
     TestClock::Set(2012, 9, 12);
     AttendanceSource source;
     ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
@@ -467,7 +505,8 @@ TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText
         source.ExportPeriodAttendance();
         ADD_FAILURE() << "no exception";
     } catch (const XException& e) {
-        EXPECT_STREQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT.",
+        EXPECT_STREQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT. Cause: "
+                     "refused",
                      e.what());
     }
     EXPECT_EQ(before, CacheRows(folder + "Attendance/Attendance.db"));
@@ -483,6 +522,45 @@ TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText
     ASSERT_TRUE(source.Logged("7|Write Attendance Table: Failed with Error.  Cleaning up.|"));
     EXPECT_LT(at(insertLine), at("7|Write Attendance Table: Failed with Error.  Cleaning up.|"));
     EXPECT_EQ(std::vector<std::string>{"2012-09-03..2012-09-09"}, source.windows);
+    XClock::Now = XClock::SystemNow;
+}
+
+// The reading thread and the cache writer's thread fail at about the same
+// moment, each with a text of its own: the writer's row came first, so its
+// text is the step's, whole. (Run under ThreadSanitizer: neither the texts
+// nor the writer's log lines are touched by both threads.)
+TEST(AttendanceCacheFailureTest, TheReaderAndTheWriterFailingAtOnceGiveTheRowsText) {
+    TestClock::Set(2012, 9, 12);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString() + "/";
+        MakeRefusingCache(folder, "S00500");
+        AttendanceSource source;
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
+        source.dateColumn = 3;
+        // The first batch goes to the writer at row 512; the reader fails at
+        // row 520, a range that is not numeric, while the writer stores it.
+        for (int i = 0; i < 521; ++i) {
+            char key[16];
+            snprintf(key, sizeof key, "S%05d", i);
+            source.attendance.push_back({key, i < 520 ? "1" : "3A", "1", "09/04/2012", "A"});
+        }
+        source.StartAttTable("PERIOD_ATT", true, false);
+        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate", "AttAttCodeRef"};
+        for (size_t i = 0; i < 5; ++i) source.AddSourceColumn(i, headers[i]);
+        try {
+            source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            EXPECT_STREQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT. "
+                         "Cause: refused",
+                         e.what());
+        }
+        EXPECT_TRUE(source.Logged("3|SQLite Attendance: Unsupported header: AttPerRef, cannot continue because "
+                                  "Periods or Timeframes are not numeric.|"));
+        EXPECT_EQ(500u, CacheRows(folder + "Attendance/Attendance.db").size());
+    }
     XClock::Now = XClock::SystemNow;
 }
 

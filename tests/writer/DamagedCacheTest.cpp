@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -27,9 +28,12 @@ protected:
 
     bool Run(const std::string& folder, int flags = 2) {
         AttendanceSource source;
+        return Run(source, folder, flags, {{"S1", "1", "03/20/2013", "A"}, {"S2", "2", "03/21/2013", "T"}});
+    }
+    bool Run(AttendanceSource& source, const std::string& folder, int flags, const std::vector<AttendanceSource::Row>& attendance) {
         source.district = "North";
         source.schoolNumber = "7";
-        source.attendance = {{"S1", "1", "03/20/2013", "A"}, {"S2", "2", "03/21/2013", "T"}};
+        source.attendance = attendance;
         const bool result = source.RunExtraction(folder, flags, "1.0.0");
         log = source.log;
         TestClock::Reading().minute += 1;
@@ -206,6 +210,159 @@ TEST_F(DamagedCacheTest, ACacheThatCannotBeMadeSaysWhyInTheError) {
     // With room again the run makes the cache.
     EXPECT_TRUE(Run(folder));
     EXPECT_EQ(2u, CacheRows(folder + "Attendance/Attendance.db").size());
+}
+
+// count rows of students N0000 on, one a student, on date (mm/dd/yyyy).
+std::vector<AttendanceSource::Row> ManyRows(int from, int count, const char* date) {
+    std::vector<AttendanceSource::Row> rows;
+    for (int i = from; i < from + count; ++i) {
+        char student[16];
+        snprintf(student, sizeof student, "N%04d", i);
+        rows.push_back({student, "1", date, "A"});
+    }
+    return rows;
+}
+
+// Every connection opened while it is installed may not grow its database: an
+// existing cache stays at its size, a new one holds its schema and table.
+int NoRoomToGrow(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA max_page_count = 3", nullptr, nullptr, nullptr);
+}
+// Every connection opened while it is installed refuses to write.
+int ReadOnly(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+}
+
+// The error line of a failed run (its level-3 lines, the last one).
+std::string ErrorLine(const std::vector<std::string>& log) {
+    std::string error;
+    for (const auto& line : log)
+        if (line.rfind("3|", 0) == 0) error = line;
+    return error;
+}
+
+// A cache that cannot take the run's rows: the error line gives the first
+// cause (SQLite's own text), never what failed after it because of it ("cannot
+// commit - no transaction is active" once SQLite has rolled the transaction
+// back, as it does when the journal finds the disk full: here a trigger
+// plays that part), and never only the row without the cause. Once the cause
+// is gone, the run goes on.
+TEST_F(DamagedCacheTest, ACacheThatCannotTakeTheRowsSaysWhyInTheError) {
+    using Entry = void (*)();
+    const auto noRoom = [](const std::string&, bool on) {
+        if (on)
+            ASSERT_EQ(SQLITE_OK, sqlite3_auto_extension(reinterpret_cast<Entry>(&NoRoomToGrow)));
+        else
+            sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&NoRoomToGrow));
+    };
+    struct Case {
+        const char* what;
+        bool update;  // a first run made the cache before
+        std::function<void(const std::string& cache, bool on)> cause;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the disk fills during an update", true, noRoom, "database or disk is full"},
+        {"the disk fills during a first run", false, noRoom, "database or disk is full"},
+        {"SQLite rolls the transaction back during an update", true,
+         [](const std::string& cache, bool on) {
+             sqlite::Database db;
+             db.Open(cache.c_str(), 2);
+             // Only while the run's transaction holds its first row: once
+             // rolled back, the same row goes in.
+             db.Execute(on ? "CREATE TRIGGER lose BEFORE INSERT ON PERIOD_ATT WHEN NEW.stdkey = 'N1500' AND "
+                             "EXISTS (SELECT 1 FROM PERIOD_ATT WHERE stdkey = 'N1000') BEGIN SELECT "
+                             "RAISE(ROLLBACK, 'rolled back'); END"
+                           : "DROP TRIGGER lose");
+         },
+         "rolled back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Folder() + c.what + "/";
+        const std::string cache = folder + "Attendance/Attendance.db";
+        if (c.update) {
+            AttendanceSource first;
+            ASSERT_TRUE(Run(first, folder, 2, ManyRows(0, 300, "03/20/2013")));
+        }
+        c.cause(cache, true);
+        AttendanceSource failing;
+        const bool result = Run(failing, folder, 2, ManyRows(1000, 2000, "03/21/2013"));
+        c.cause(cache, false);
+
+        EXPECT_FALSE(result);
+        const std::string error = ErrorLine(log);
+        EXPECT_EQ(0u, error.rfind("3|Attendance: The row of student N", 0)) << error;
+        EXPECT_NE(std::string::npos,
+                  error.find(std::string(" on 2013-03-21 could not be stored in PERIOD_ATT. Cause: ") + c.text + "|"))
+            << error;
+        EXPECT_EQ(std::string::npos, error.find("no transaction is active")) << error;
+
+        AttendanceSource again;
+        EXPECT_TRUE(Run(again, folder, 2, ManyRows(1000, 2000, "03/21/2013")));
+        EXPECT_EQ(c.update ? 2300u : 2000u, CacheRows(cache).size());
+    }
+}
+
+// Another process that reads the cache while the windows are read keeps the
+// run from committing: the run says which file is held and that nothing was
+// changed, as the check before the run does, and changes nothing.
+class ReaderDuringTheWindows : public AttendanceSource {
+public:
+    std::string cache;
+    sqlite::Database reader;
+
+    void FilterAttendance(const XDate& from, const XDate& to) override {
+        if (!reader.IsOpen()) {
+            reader.Open(cache.c_str(), 2);
+            reader.Execute("BEGIN; SELECT count(*) FROM PERIOD_ATT");
+        }
+        AttendanceSource::FilterAttendance(from, to);
+    }
+};
+
+TEST_F(DamagedCacheTest, ACacheHeldWhileTheWindowsAreReadIsReportedAsHeld) {
+    const std::string folder = Folder();
+    const std::string cache = folder + "Attendance/Attendance.db";
+    ASSERT_TRUE(Run(folder));
+    const auto before = Snapshot(folder);
+    const int waited = sqlite::Database::BusyTimeout();
+    sqlite::Database::SetBusyTimeout(300);
+    bool result;
+    {
+        ReaderDuringTheWindows source;
+        source.cache = cache;
+        result = Run(source, folder, 2, {{"S3", "1", "03/22/2013", "A"}});
+        source.reader.Execute("COMMIT");
+    }
+    sqlite::Database::SetBusyTimeout(waited);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ("3|Attendance: The attendance cache " + cache +
+                  " is held by another process (database is locked). Nothing was changed; run again once that "
+                  "process has finished.|",
+              ErrorLine(log));
+    EXPECT_EQ(before, Snapshot(folder));
+    EXPECT_TRUE(Run(folder));
+}
+
+// A cache SQLite may not write (a read-only file or folder): the error line
+// keeps SQLite's text and names the cache.
+TEST_F(DamagedCacheTest, ACacheThatMayNotBeWrittenIsNamedInTheError) {
+    const std::string folder = Folder();
+    const std::string cache = folder + "Attendance/Attendance.db";
+    ASSERT_TRUE(Run(folder));
+    using Entry = void (*)();
+    ASSERT_EQ(SQLITE_OK, sqlite3_auto_extension(reinterpret_cast<Entry>(&ReadOnly)));
+    const bool result = Run(folder);
+    sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&ReadOnly));
+
+    EXPECT_FALSE(result);
+    const std::string error = ErrorLine(log);
+    EXPECT_EQ(0u, error.rfind("3|Sql Error: attempt to write a readonly database (", 0)) << error;
+    EXPECT_NE(std::string::npos, error.find(") (sqlite::Database::Execute). Attendance cache: " + cache + "|"))
+        << error;
+    EXPECT_TRUE(Run(folder));
 }
 
 }  // namespace
