@@ -194,6 +194,17 @@ protected:
 
     std::string Output(const std::string& name) const { return ReadBytes(output + name); }
 
+    // Attendance rows added to the fixture SIS for one test ("(suniq, meetuniq,
+    // 'ddate', 'attendc'), ..."), taken out again by their dates whatever happens.
+    struct AddedAttendance {
+        AddedAttendance(const std::string& rows, const std::string& addedDates) : dates(addedDates)
+        {
+            ExecuteOnSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) VALUES " + rows);
+        }
+        ~AddedAttendance() { ExecuteOnSis("DELETE FROM attend WHERE ddate IN (" + dates + ")"); }
+        std::string dates;
+    };
+
     // Changes the fixture SIS itself (for the second of two runs).
     static void ExecuteOnSis(const std::string& sql)
     {
@@ -542,9 +553,9 @@ struct Undo {
 TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLogged)
 {
     // The SQL Server of a real SIS holds no such rows; a damaged or hand-made one may.
-    ASSERT_NO_FATAL_FAILURE(ExecuteOnSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) VALUES "
-                                         "(1001, 801, '2014-02-30', 'A'), (1002, 801, '2014-02-29', 'T')"));
-    Undo undo{[] { ExecuteOnSis("DELETE FROM attend WHERE ddate IN ('2014-02-30', '2014-02-29')"); }};
+    const AddedAttendance added("(1001, 801, '2014-02-30', 'A'), (1002, 801, '2014-02-29', 'T')",
+                                "'2014-02-30', '2014-02-29'");
+    ASSERT_FALSE(HasFatalFailure());
     StructureEngine engine;
     ASSERT_TRUE(UpdateRun(engine, "7"));
     EXPECT_EQ(CachedPeriodRows(), kIncludedPeriodRows);
@@ -565,9 +576,8 @@ TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLo
 // that day once fell outside "ddate <= '2014-03-20'" on every run of the day.
 TEST_F(StructureDataSetsTest, PeriodAttendanceAtATimeOfDayOnTheLastWindowsLastDayIsRead)
 {
-    ASSERT_NO_FATAL_FAILURE(ExecuteOnSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) VALUES "
-                                         "(1004, 805, '2014-03-20 10:00:00', 'A')"));
-    Undo undo{[] { ExecuteOnSis("DELETE FROM attend WHERE ddate = '2014-03-20 10:00:00'"); }};
+    const AddedAttendance added("(1004, 805, '2014-03-20 10:00:00', 'A')", "'2014-03-20 10:00:00'");
+    ASSERT_FALSE(HasFatalFailure());
     StructureEngine engine;
     ASSERT_TRUE(UpdateRun(engine, "7"));
     std::vector<std::string> expected = kIncludedPeriodRows;
