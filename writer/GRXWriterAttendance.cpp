@@ -409,7 +409,8 @@ void GRXWriter::ForgetUpdateDatesWithoutCache() {
 
 void GRXWriter::RememberCacheFile(const XString& path) {
     struct stat info;
-    cacheFileKnown = ::stat(path.CStr(), &info) == 0;
+    // The system path, as SQLite was given it.
+    cacheFileKnown = ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &info) == 0;
     cacheFilePath = path;
     cacheFileDevice = cacheFileKnown ? static_cast<uint64_t>(info.st_dev) : 0;
     cacheFileInode = cacheFileKnown ? static_cast<uint64_t>(info.st_ino) : 0;
@@ -418,7 +419,8 @@ void GRXWriter::RememberCacheFile(const XString& path) {
 void GRXWriter::CheckAttendanceCacheInPlace() {
     if (!cacheFileKnown || !attendanceDatabase.IsOpen()) return;
     struct stat info;
-    if (::stat(cacheFilePath.CStr(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == cacheFileDevice &&
+    const std::string systemPath = XFileSpec::SystemPath(cacheFilePath.CStr());
+    if (::stat(systemPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == cacheFileDevice &&
         static_cast<uint64_t>(info.st_ino) == cacheFileInode)
         return;
     // Logged once, by the run that fails with it.
