@@ -69,7 +69,8 @@ void ODBCDataAccess::Reconnect() { Connect(connectionString); }
 void ODBCDataAccess::StartExtraction(const XString& text, bool keep) {
     StartGRXWriter();
     keepConnection = keep;
-    Connect(text);
+    // A run that checked its school before the writer started is connected already.
+    if (!IsConnected() || connectionString != text) Connect(text);
     if (RunParam("logSchema") == "true") {
         try {
             LogSchema();

@@ -120,7 +120,9 @@ public:
     // ---- The statement and the attendance windows ------------------------------
     XString BuildQuery() override;
     // Replaces the previous window's conditions on the change-date field by
-    // ">= from" and "<= to"; a null (or day 0) bound adds no condition.
+    // ">= from" and "< the day after to" (the day "to" read whole, whatever
+    // its time of day; no upper bound for 9999-12-31); a null (or day 0)
+    // bound adds no condition.
     void FilterAttendance(const XDate& from, const XDate& to) override;
     void ClearAttendanceFilter() override;
 

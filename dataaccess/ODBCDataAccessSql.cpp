@@ -110,8 +110,14 @@ void ODBCDataAccess::FilterAttendance(const XDate& from, const XDate& to) {
         AddCondition("AND", changeDateField, ">=", SQLDate(from, 0), 0);
         ++attendanceFilterCount;
     }
-    if (!to.IsNull() && to != XDate(0)) {
-        AddCondition("AND", changeDateField, "<=", SQLDate(to, 0), 0);
+    // The window reads its last day whole: a server that stores a time of day
+    // (a datetime, a timestamp, a text date) holds 10:00 of that day after the
+    // day itself, so the bound is the day after, excluded. The calendar's last
+    // day has no day after it, and nothing lies beyond it to leave out.
+    if (!to.IsNull() && to != XDate(0) && to < XDate().SetYMD(9999, 12, 31)) {
+        XDate dayAfter(to);
+        dayAfter.Add(0, 0, 1);
+        AddCondition("AND", changeDateField, "<", SQLDate(dayAfter, 0), 0);
         ++attendanceFilterCount;
     }
 }

@@ -79,6 +79,17 @@ bool ExpEngine::Run(ParamMap params, int flags)
     const XString connectionString = BuildConnectionString(dataSource, userName.CStr(), password.CStr());
 
     try {
+        // Before the writer starts, which on a changed configuration deletes
+        // the last run's update files and cache: a school the SIS does not
+        // hold would only give empty files (and a host importing them would
+        // empty its roster).
+        Connect(connectionString);
+        if (!SchoolIsInSIS(district, schoolNumber)) {
+            const XString text = XString("School \"") + schoolNumber + "\" of district \"" + district +
+                                 "\" is not in the SIS (the school is named by its key, not its code). Nothing in "
+                                 "the output folder was changed.";
+            throw XException(text.CStr(), 0);
+        }
         StartExtraction(connectionString, false);
 
         PutLog(7, XString("DSN: ") + dataSource);

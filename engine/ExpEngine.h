@@ -81,6 +81,10 @@ public:
     bool ValidateConnection(const XString& dsn, const XString& user, const XString& pwd);
     bool ValidateDistrictAndSchoolNum(const XString& dsn, const XString& user, const XString& pwd,
                                       const XString& district, const XString& school);
+    // Whether the connected SIS holds a school row of that key (schuniq) in that
+    // district (an empty district is not compared). Throws when the question
+    // cannot be asked (the statement fails).
+    bool SchoolIsInSIS(const XString& district, const XString& school);
     bool LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,
                                 const XString& pwd);
     // The district is accepted and not used: every school of the SIS.

@@ -49,22 +49,30 @@ bool ExpEngine::ValidateDistrictAndSchoolNum(const XString& dsn, const XString& 
     PutLog(8, "Validating District and School Number...");
     try {
         ConnectForList(dsn, user, pwd);
-        ODBCTable* schools = DeclareTable({"S", "school", true});
-        AddCondition(XString(), MakeConditionField("S", "schuniq"), "=", SqlStringLiteral(school), 0);
-        if (district.Length() > 0)
-            AddCondition("AND", MakeConditionField("S", "schdistc"), "=", SqlStringLiteral(district), 0);
-        AddField(schools, "schuniq", true);
-        PutLog(8, "Checking District and School Number...");
-        if (OpenQuery() && GetRecordCount() >= 1) {
-            PutLog(8, "District and School Number Valid!");
-            return true;
-        }
-        PutLog(8, "District and School Number NOT Valid");
-        return false;
+        return SchoolIsInSIS(district, school);
     } catch (XException& e) {
         PutLog(8, XString("ValidateDistrictAndSchoolNum - Exception Occurred :") + e.what());
         return false;
     }
+}
+
+bool ExpEngine::SchoolIsInSIS(const XString& district, const XString& school)
+{
+    ClearQuery();
+    ResetDeclaredQuery();
+    ODBCTable* schools = DeclareTable({"S", "school", true});
+    AddCondition(XString(), MakeConditionField("S", "schuniq"), "=", SqlStringLiteral(school), 0);
+    if (district.Length() > 0)
+        AddCondition("AND", MakeConditionField("S", "schdistc"), "=", SqlStringLiteral(district), 0);
+    AddField(schools, "schuniq", true);
+    PutLog(8, "Checking District and School Number...");
+    if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
+    const bool found = GetRecordCount() >= 1;
+    // The run's own queries follow on this connection.
+    CloseQuery();
+    ResetDeclaredQuery();
+    PutLog(8, found ? "District and School Number Valid!" : "District and School Number NOT Valid");
+    return found;
 }
 
 bool ExpEngine::LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,

@@ -330,8 +330,10 @@ bool XDate::DoParse(const char* format, const char* text, XDate& out) {
         if ((p = ftoken.find("MMM")) != std::string::npos) {
             if (p < ttoken.size()) {
                 std::string name = ttoken.substr(p, 3);
-                month = 12;  // what matches none of January to November
-                for (int i = 0; i < 11; ++i) {
+                // A name that is no month's leaves the text unparsable (once
+                // every such name read as December).
+                month = 0;
+                for (int i = 0; i < 12; ++i) {
                     if (IsPrefixNoCase(name, monthNames[i])) {
                         month = i + 1;
                         break;

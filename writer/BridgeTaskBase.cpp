@@ -151,7 +151,14 @@ XDateTime BridgeTaskBase::Now() {
 XDate BridgeTaskBase::Today() { return Now().date; }
 
 XDate BridgeTaskBase::ReadUpdateDateUpToToday() {
-    XDate date = ReadUpdateDate(grxFolder);
+    const XString text = ReadUpdateDateText(grxFolder);
+    XDate date;
+    date.Parse(kSchoolConfigDatePattern, text.CStr());
+    // No date to start from: the re-read starts at the school start, which
+    // loses nothing, but a date someone wrote by hand should not vanish unseen.
+    if (date.IsNull() && text.Length() > 0)
+        PutLog(4, XString("The update date \"") + text + "\" recorded in SchoolConfig.xml cannot be read (" +
+                      kSchoolConfigDatePattern + "); attendance is read again from the school start.");
     const XDate today = Today();
     if (date > today) {
         PutLog(4, XString("The update date ") + date.Format("mm/dd/yyyy") +

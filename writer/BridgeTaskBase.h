@@ -68,7 +68,9 @@ protected:
     // The update date SchoolConfig.xml records. One after today is no update
     // that happened: it would start the attendance windows in the future and
     // every later run would send nothing, so today stands in for it, with a
-    // level-4 warning quoting the recorded date.
+    // level-4 warning quoting the recorded date. A recorded text that is no
+    // date gives the null date, with a level-4 warning quoting it. Read once
+    // a run (Execute), so each warning is logged once.
     XDate ReadUpdateDateUpToToday();
     // The overlap in days SchoolConfig.xml records, as the setting's text:
     // "14" when none is recorded, and "14" with a level-4 warning quoting the

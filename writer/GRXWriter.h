@@ -202,6 +202,19 @@ public:
     // place) fails the run, naming the file, before anything is written; the
     // file is left as it is.
     void CheckAttendanceDatabase();
+    // In a run with the attendance update, when SchoolConfig.xml records an
+    // update date but the cache is missing or holds no attendance table, the
+    // cached rows that the update would blank (deletions in the SIS) and
+    // compare with are gone: both update dates are forgotten, so the whole
+    // school year is read and sent again, with a level-4 warning. The update
+    // files waiting for the host stay.
+    void ForgetUpdateDatesWithoutCache();
+    // Fails the run (throws XException) when the cache file the run
+    // opened is no longer the file at its path (removed or replaced while the
+    // run held it): what the run stored went with it.
+    void CheckAttendanceCacheInPlace();
+    // Keeps the identity of the cache file attendanceDatabase has just opened.
+    void RememberCacheFile(const XString& path);
     // Closes the cache and deletes its file (and SQLite's files beside it)
     // under the GRX folder; throws when one cannot be deleted.
     void DeleteAttendanceDatabase();
@@ -348,6 +361,12 @@ private:
     // first few of them ("student key: text") for the log.
     int unreadableDates = 0;
     XString unreadableDateSamples;
+    // The file attendanceDatabase opened (path, device and inode), for
+    // CheckAttendanceCacheInPlace; cacheFileKnown is false while none is open.
+    bool cacheFileKnown = false;
+    XString cacheFilePath;
+    uint64_t cacheFileDevice = 0;
+    uint64_t cacheFileInode = 0;
     XString updateFileName;      // the name the open update file gets when it is complete
     // The open update file's temporary name; a run that fails before EndUpdate
     // leaves no update file, and the temporary file goes with the writer.

@@ -16,6 +16,7 @@
 #include "XFolderIterator.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -166,7 +167,10 @@ void GRXWriter::StartGRXWriter() {
         PutLog(7, "Bridge Configuration Did Not Change.");
     }
     PutLog(7, XString("Import Folder: ") + grxFolder.GetPath());
-    if (runFlags & 2) CheckAttendanceDatabase();
+    if (runFlags & 2) {
+        CheckAttendanceDatabase();
+        ForgetUpdateDatesWithoutCache();
+    }
 }
 
 bool GRXWriter::ConfigurationChanged() {
@@ -251,7 +255,10 @@ bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder)
     path.Create();
     path.SetName(kCacheFile);
     try {
-        if (!db.IsOpen()) db.Open(path.GetPath(), kOpenReadWriteCreate);
+        if (!db.IsOpen()) {
+            db.Open(path.GetPath(), kOpenReadWriteCreate);
+            if (&db == &attendanceDatabase) RememberCacheFile(path.GetPath());
+        }
         return true;
     } catch (const XException& e) {
         PutLog(8, XString("Set Database: ") + Detail(e), kMethod);
@@ -330,7 +337,11 @@ bool GRXWriter::CheckUpdateConfig(sqlite::Database& db, const char* element) {
         PutLog(8, XString("Check SQLite Update Date: ") + Detail(e));
         return true;
     }
-    // A missing value ends up far in the past.
+    // A missing value ends up far in the past. A time from 9999-12-31 12:00
+    // on (a "never drop" value) has no twelve hours after it in the calendar:
+    // it is in the future, and never fails the clean-up.
+    const XDateTime lastThatAddsUp(XDate().SetYMD(9999, 12, 31), XTime(12 * 3600 * 1000));
+    if (!(lastThatAddsUp > updated)) return false;
     updated.Add(0, 0, 0, 12, 0, 0, 0);
     return Now() > updated;
 }
@@ -403,10 +414,61 @@ void GRXWriter::CheckAttendanceDatabase() {
                        "). It is left as it is: move it away or delete it, and the next run starts a new one.");
 }
 
+void GRXWriter::ForgetUpdateDatesWithoutCache() {
+    if (updateDate.IsNull() || updateDate == XDate(0)) return;
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    file.SetName(kCacheFile);
+    XString lost;
+    if (!file.Exists()) {
+        lost = " is missing";
+    } else {
+        // CheckAttendanceDatabase has opened it already: it can be read.
+        sqlite::Database db;
+        try {
+            db.Open(file.GetPath(), kOpenReadWrite);
+            if (!AttendanceTableExists(&db, kPeriodTable)) lost = " holds no attendance table";
+        } catch (const XException& e) {
+            PutLog(8, XString("Attendance: Cache not read: ") + Detail(e));
+        }
+    }
+    if (lost.Length() == 0) return;
+    PutLog(4, XString("The attendance cache ") + file.GetPath() + lost +
+                  ", though SchoolConfig.xml records an update date (" + updateDate.Format("mm/dd/yyyy") +
+                  "): the whole school year is read and sent again. Attendance deleted in the SIS before this run "
+                  "cannot be sent as deleted.");
+    updateDate = XDate();
+    updateDateTime = XDateTime();
+}
+
+void GRXWriter::RememberCacheFile(const XString& path) {
+    struct stat info;
+    // The system path, as SQLite was given it.
+    cacheFileKnown = ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &info) == 0;
+    cacheFilePath = path;
+    cacheFileDevice = cacheFileKnown ? static_cast<uint64_t>(info.st_dev) : 0;
+    cacheFileInode = cacheFileKnown ? static_cast<uint64_t>(info.st_ino) : 0;
+}
+
+void GRXWriter::CheckAttendanceCacheInPlace() {
+    if (!cacheFileKnown || !attendanceDatabase.IsOpen()) return;
+    struct stat info;
+    const std::string systemPath = XFileSpec::SystemPath(cacheFilePath.CStr());
+    if (::stat(systemPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == cacheFileDevice &&
+        static_cast<uint64_t>(info.st_ino) == cacheFileInode)
+        return;
+    // Logged once, by the run that fails with it.
+    const XString text = XString("Attendance: The attendance cache ") + cacheFilePath +
+                         " was removed or replaced while this run used it. Nothing of this update was sent; run "
+                         "again.";
+    throw XException(text.CStr(), 0);
+}
+
 void GRXWriter::DeleteAttendanceDatabase() {
     // Prepared statements would keep the connection from closing.
     ReleaseRowStatements();
     attendanceDatabase.Close();
+    cacheFileKnown = false;
     // A cache that stays would be exported under the new configuration,
     // so a file that cannot be deleted fails the run.
     XFileSpec file(grxFolder);
@@ -469,7 +531,8 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
         name = "Student Daily Attendance";
         file = "StudentDailyAtt.grt";
     }
-    updateDate = ReadUpdateDateUpToToday();
+    // The update date the run's start read, as the configuration-change test
+    // and the cache check left it; read once a run, so its warnings are too.
     PutLog(8, XString("StartAttTable: After: Update Date is: ") + updateDate.Format(dateFormat));
     // The blanking itself waits for the school start, which
     // WriteAttendanceTable is given: rows before it are never read again.

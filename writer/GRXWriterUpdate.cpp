@@ -127,6 +127,9 @@ void GRXWriter::WriteHeaderEnd(XFile* file) { SISExpHeader::WriteEnd(file); }
 
 void GRXWriter::EndUpdate() {
     if (updateFile == nullptr) return;
+    // Before the file gets its name: rows marked in a cache that is no longer
+    // the one at its path would never be compared with again.
+    CheckAttendanceCacheInPlace();
     XTextFile* file = updateFile;
     updateFile = nullptr;
     WriteTimingBlock(file);

@@ -137,13 +137,18 @@ void ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* setting
     xml.Close();
 }
 
-XDate ReadUpdateDate(XFileSpec folder) {
-    XDate date;
+XString ReadUpdateDateText(XFileSpec folder) {
+    XString text;
     ReadSetting(folder, kUpdateDate, [&](const XString& value) {
-        date = XDate();
-        date.Parse(kSchoolConfigDatePattern, value.CStr());
+        text = value;
         return true;
     });
+    return text;
+}
+
+XDate ReadUpdateDate(XFileSpec folder) {
+    XDate date;
+    date.Parse(kSchoolConfigDatePattern, ReadUpdateDateText(folder).CStr());
     return date;
 }
 

@@ -83,6 +83,9 @@ void ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* setting
 
 // Single settings; an absent or unreadable setting gives the null or empty value.
 XDate ReadUpdateDate(XFileSpec folder);
+// The update date as the file holds it (the last element counts, as for
+// ReadUpdateDate): empty when none is recorded.
+XString ReadUpdateDateText(XFileSpec folder);
 XDateTime ReadUpdateDateTime(XFileSpec folder);
 XString ReadOverlapInDays(XFileSpec folder);
 XFileSpec ReadGlobalFolder(XFileSpec folder);

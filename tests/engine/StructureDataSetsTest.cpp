@@ -133,8 +133,11 @@ public:
     {
         XString sql = ExpEngine::BuildQuery();
         statements.push_back(sql.CStr());
+        if (onStatement) onStatement(statements.back());
         return sql;
     }
+    // Called with each statement built (a test's hand on the run in the middle).
+    std::function<void(const std::string&)> onStatement;
 
     // The first statement built whose text contains part.
     std::string Statement(const std::string& part) const
@@ -190,6 +193,17 @@ protected:
     }
 
     std::string Output(const std::string& name) const { return ReadBytes(output + name); }
+
+    // Attendance rows added to the fixture SIS for one test ("(suniq, meetuniq,
+    // 'ddate', 'attendc'), ..."), taken out again by their dates whatever happens.
+    struct AddedAttendance {
+        AddedAttendance(const std::string& rows, const std::string& addedDates) : dates(addedDates)
+        {
+            ExecuteOnSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) VALUES " + rows);
+        }
+        ~AddedAttendance() { ExecuteOnSis("DELETE FROM attend WHERE ddate IN (" + dates + ")"); }
+        std::string dates;
+    };
 
     // Changes the fixture SIS itself (for the second of two runs).
     static void ExecuteOnSis(const std::string& sql)
@@ -539,18 +553,72 @@ struct Undo {
 TEST_F(StructureDataSetsTest, PeriodAttendanceWithoutAReadableDateIsLeftOutAndLogged)
 {
     // The SQL Server of a real SIS holds no such rows; a damaged or hand-made one may.
-    ASSERT_NO_FATAL_FAILURE(ExecuteOnSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) VALUES "
-                                         "(1001, 801, '2014-02-30', 'A'), (1002, 801, '2014-02-29', 'T')"));
-    Undo undo{[] { ExecuteOnSis("DELETE FROM attend WHERE ddate IN ('2014-02-30', '2014-02-29')"); }};
+    const AddedAttendance added("(1001, 801, '2014-02-30', 'A'), (1002, 801, '2014-02-29', 'T')",
+                                "'2014-02-30', '2014-02-29'");
+    ASSERT_FALSE(HasFatalFailure());
     StructureEngine engine;
     ASSERT_TRUE(UpdateRun(engine, "7"));
     EXPECT_EQ(CachedPeriodRows(), kIncludedPeriodRows);
     ASSERT_EQ(UpdateFiles().size(), 1u);
     EXPECT_EQ(PeriodBlockRows(Output(UpdateFiles()[0])).size(), 6u);
+    // Counted as read: the windows share their boundary days, and both texts
+    // sort into the boundary day 2014-02-28 (after it, before 2014-03-01),
+    // which each of its two windows reads whole.
     EXPECT_EQ(engine.Logged(4, "Student Period Attendance: "),
-              (std::vector<std::string>{"Student Period Attendance: 2 rows left out: their date cannot be read "
+              (std::vector<std::string>{"Student Period Attendance: 4 rows left out: their date cannot be read "
                                         "(student 1001 AttPerRef 11-1: \"2014-02-30\"; student 1002 AttPerRef "
-                                        "11-1: \"2014-02-29\")."}));
+                                        "11-1: \"2014-02-29\"; student 1001 AttPerRef 11-1: \"2014-02-30\"; "
+                                        "student 1002 AttPerRef 11-1: \"2014-02-29\")."}));
+}
+
+// A row with a time of day is read by the window of its day: the last window
+// ends on the run's day (2014-03-20, the clock at 10:00), and a row at 10:00
+// that day once fell outside "ddate <= '2014-03-20'" on every run of the day.
+TEST_F(StructureDataSetsTest, PeriodAttendanceAtATimeOfDayOnTheLastWindowsLastDayIsRead)
+{
+    const AddedAttendance added("(1004, 805, '2014-03-20 10:00:00', 'A')", "'2014-03-20 10:00:00'");
+    ASSERT_FALSE(HasFatalFailure());
+    StructureEngine engine;
+    ASSERT_TRUE(UpdateRun(engine, "7"));
+    std::vector<std::string> expected = kIncludedPeriodRows;
+    expected.push_back("1004|2014-03-20|12-1|A");
+    EXPECT_EQ(CachedPeriodRows(), expected);
+}
+
+// The cache file removed or replaced while the run reads attendance into it
+// (after the re-read span was blanked): what the run stored went with the file
+// the run still held. The run once reported success and recorded its update
+// date, leaving the next run a cache without those rows. It now fails before
+// the update file gets its name and records nothing.
+TEST_F(StructureDataSetsTest, ACacheRemovedOrReplacedDuringTheRunFailsIt)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        std::filesystem::remove_all(output);
+        std::filesystem::create_directories(output);
+        {
+            StructureEngine first;
+            ASSERT_TRUE(UpdateRun(first, "7"));
+        }
+        const std::string recorded = Output("SchoolConfig.xml");
+        clockReading.minute += 5;
+        const std::string cache = output + "Attendance/Attendance.db";
+        StructureEngine engine;
+        engine.onStatement = [&](const std::string& sql) {
+            if (sql.find("\"attend\" ATT ") == std::string::npos) return;
+            std::filesystem::remove(cache);
+            if (replaced) std::ofstream(cache, std::ios::binary) << "another file";
+            engine.onStatement = nullptr;
+        };
+        EXPECT_FALSE(UpdateRun(engine, "7"));
+        EXPECT_EQ(engine.Logged(3, "Attendance: The attendance cache "),
+                  (std::vector<std::string>{"Attendance: The attendance cache " + cache +
+                                            " was removed or replaced while this run used it. Nothing of this "
+                                            "update was sent; run again."}));
+        EXPECT_EQ(UpdateFiles().size(), 1u);
+        EXPECT_EQ(Output("SchoolConfig.xml"), recorded);
+        clockReading.minute -= 5;
+    }
 }
 
 // Calendar rows whose date cannot be read are written as before, with an

@@ -134,7 +134,11 @@ TEST_F(FixedClock, ParsePatterns) {
         {"yyyymmdd", "20131001", true, "2013-10-01"},
         {"DD-MMM-YYYY", "01-Oct-2013", true, "2013-10-01"},
         {"dd-mmm-yyyy", "01-OCT-2013", true, "2013-10-01"},
-        {"DD-MMM-YYYY", "01-Xyz-2013", true, "2013-12-01"},  // no name matches: December
+        // No month is called so: no date, never December (once "01-Xyz-2013"
+        // was read as 2013-12-01).
+        {"DD-MMM-YYYY", "01-Xyz-2013", false, ""},
+        {"DD-MMM-YYYY", "09-Foo-2026", false, ""},
+        {"DD-MMM-YYYY", "09-Dec-2026", true, "2026-12-09"},
         {"YYYYMMMDD", "2013Oct01", true, "2013-10-01"},
         {"MM/DD/YY", "10/01/46", true, "2046-10-01"},  // the window of 2026
         {"MM/DD/YY", "10/01/47", true, "1947-10-01"},

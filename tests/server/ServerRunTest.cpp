@@ -172,3 +172,45 @@ TEST_F(ServerConnection, ARefusedConnectionTestLogsTheServersReason) {
     ASSERT_FALSE(password.empty());
     EXPECT_EQ((run.out + run.err).find(password), std::string::npos) << "the password was written";
 }
+
+// A timestamp with a time of day on the last window's last day (the run's own
+// day, 08:00 before the run at 10:00) is read by that window: the bound once was
+// "ddate <= '2026-03-11'", which a timestamp of 08:00 that day passes over.
+TEST_F(ServerRun, AttendanceAtATimeOfDayOnTheRunsDayIsRead) {
+    // One student's meetings of the base day, again on the run's day at 08:00.
+    std::string student;
+    std::vector<std::string> keys;
+    for (const std::string& row : CacheRows(base)) {
+        // table|stdkey|attdate|key|header|oldcode|newcode
+        std::vector<std::string> cells;
+        std::istringstream in(row);
+        for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+        if (cells.size() < 4 || cells[2] != "2026-03-10") continue;
+        if (student.empty()) student = cells[1];
+        if (cells[1] == student) keys.push_back(cells[3]);
+    }
+    ASSERT_FALSE(keys.empty()) << "the base cache holds no row of 2026-03-10";
+    int psql = 0;
+    const std::string added = PostgresServer::Psql(
+        scratch, database,
+        "INSERT INTO attend (suniq, meetuniq, ddate, attendc) SELECT suniq, meetuniq, "
+        "TIMESTAMP '2026-03-11 08:00:00', attendc FROM attend WHERE suniq = " + student +
+            " AND ddate = DATE '2026-03-10';",
+        &psql);
+    ASSERT_EQ(psql, 0) << added;
+    struct Undo {
+        ~Undo() {
+            PostgresServer::Psql(scratch, database,
+                                 "DELETE FROM attend WHERE ddate = TIMESTAMP '2026-03-11 08:00:00';");
+        }
+    } undo;
+    const std::string folder = CopyOfBase("time-of-day");
+
+    const RunResult run = RunBridge(RunArguments(folder), RunOptions());
+
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> read;
+    for (const std::string& row : CacheRows(folder))
+        if (row.find("PERIOD_ATT|" + student + "|2026-03-11|") == 0) read.push_back(row);
+    EXPECT_EQ(read.size(), keys.size()) << "of the rows at 08:00 on the run's day";
+}

@@ -166,6 +166,11 @@ TEST_F(AttendanceCacheTest, DropsATableUnlessUpdateConfigRecordsARecentUpdate) {
         {"the last row counts", "('PERIOD_ATT', '2013-03-25 02:46:07.000'), ('PERIOD_ATT', '2013-03-20 00:00:00.000')",
          true},
         {"another element only", "('DAILY_ATT', '2013-03-25 12:00:00.000')", true},
+        // A "never drop" time has no twelve hours after it in the calendar: it
+        // is in the future, never a failure of the clean-up.
+        {"never: 9999-12-31 12:00", "('PERIOD_ATT', '9999-12-31 12:00:00.000')", false},
+        {"never: 9999-12-31 23:59", "('PERIOD_ATT', '9999-12-31 23:59:59.999')", false},
+        {"9999-12-31 11:59", "('PERIOD_ATT', '9999-12-31 11:59:59.000')", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +181,7 @@ TEST_F(AttendanceCacheTest, DropsATableUnlessUpdateConfigRecordsARecentUpdate) {
             Sql("CREATE TABLE UPDATECONFIG (ELEMENT VARCHAR(20), UPDATED VARCHAR(30))");
             Sql((std::string("INSERT INTO UPDATECONFIG VALUES ") + c.updateConfig).c_str());
         }
-        source.DropAttendanceTable("PERIOD_ATT");
+        EXPECT_NO_THROW(source.DropAttendanceTable("PERIOD_ATT"));
         EXPECT_EQ(!c.dropped, TableExists("PERIOD_ATT"));
     }
     EXPECT_TRUE(source.Logged("8|Check SQLite Update Date: no such table: UPDATECONFIG|"));
@@ -242,8 +247,8 @@ TEST(NextDateWindowTest, SevenDayWindowsUpToTodayWithinTheSchoolYear) {
 // The example of a recorded update date: 2013-03-20, no overlap recorded (14
 // days), today 2013-03-25.
 TEST_F(AttendanceCacheTest, RereadsTheOverlapAndKeepsAnEmptyCodeForRowsGoneFromTheSis) {
-    WriteBytes(Folder() + "SchoolConfig.xml",
-               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"20-Mar-2013\"/>\r\n</SchoolConfig>\r\n");
+    // The update date as the run's start reads it.
+    source.updateDate = XDate("YYYY-MM-DD", "2013-03-20");
     OpenCache();
     Upsert("S1", "2013-03-05", "A", 1);  // before the overlap: kept as it is
     Upsert("S1", "2013-03-06", "A", 1);  // re-read: gone from the SIS
@@ -304,8 +309,7 @@ TEST_F(AttendanceCacheTest, RowsWithoutAHeaderAreTheDefaultHeadersAndMeetItsNewR
 // Rows before the school start are never read again, so they keep their codes
 // even when the overlap reaches back past the start.
 TEST_F(AttendanceCacheTest, BlanksNothingBeforeTheSchoolStart) {
-    WriteBytes(Folder() + "SchoolConfig.xml",
-               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"10-Sep-2012\"/>\r\n</SchoolConfig>\r\n");
+    source.updateDate = XDate("YYYY-MM-DD", "2012-09-10");
     TestClock::Set(2012, 9, 12);
     OpenCache();
     Upsert("S1", "2012-08-30", "A", 1);

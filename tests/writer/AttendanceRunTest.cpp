@@ -3,6 +3,9 @@
 // SchoolConfig.xml records at the end.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QDir>
 
 #include "AttendanceSource.h"
@@ -66,6 +69,14 @@ protected:
         size_t open = text.find('"', at) + 1;
         text.replace(open, text.find('"', open) - open, value);
         WriteBytes(PathOf("SchoolConfig.xml"), text);
+    }
+
+    // The update files of the output folder, in name order.
+    std::vector<std::string> UpdateFiles() const {
+        std::vector<std::string> names;
+        for (const QString& name : QDir(QString::fromStdString(Folder())).entryList({"*.GRU"}, QDir::Files, QDir::Name))
+            names.push_back(name.toStdString());
+        return names;
     }
 
     std::string output_;
@@ -213,6 +224,11 @@ TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
 // with a warning, the changed code is sent, and what is recorded is sound again.
 // An update date that names no real day reads as no date: all is read again.
 TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSent) {
+    const auto unreadable = [](const std::string& text) {
+        return "4|The update date \"" + text +
+               "\" recorded in SchoolConfig.xml cannot be read (dd-mmm-yyyy); attendance is read again from the "
+               "school start.|";
+    };
     const std::string overlap = "4|The overlap \"";
     const std::string taken =
         "\" recorded in SchoolConfig.xml is not a number of days from 0 to 366; 14 is taken instead.|";
@@ -239,8 +255,17 @@ TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSen
          "4|The update date 09/30/2300 recorded in SchoolConfig.xml is after today; today is taken instead.|",
          "2013-03-11", "14", "T"},
         {"update date in 1600", "UpdateDate", "UpdateDateValue", "05-Jan-1600", "", "2012-09-03", "14", "T"},
-        // No real day: as unreadable as any other text, never 2 March.
-        {"update date 30 February", "UpdateDate", "UpdateDateValue", "30-Feb-2013", "", "2012-09-03", "14", "T"},
+        // No real day, no month of that name, another layout: unreadable, so
+        // all is read again from the school start, with a warning quoting it
+        // (never 2 March, never 9 December and "after today").
+        {"update date 30 February", "UpdateDate", "UpdateDateValue", "30-Feb-2013", unreadable("30-Feb-2013"),
+         "2012-09-03", "14", "T"},
+        {"update date unknown month", "UpdateDate", "UpdateDateValue", "09-Foo-2013", unreadable("09-Foo-2013"),
+         "2012-09-03", "14", "T"},
+        {"update date year first", "UpdateDate", "UpdateDateValue", "2013-03-09", unreadable("2013-03-09"),
+         "2012-09-03", "14", "T"},
+        {"update date two-digit year", "UpdateDate", "UpdateDateValue", "09-Mar-13", unreadable("09-Mar-13"),
+         "2012-09-03", "14", "T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,7 +277,13 @@ TEST_F(AttendanceRunTest, AnAbsurdOverlapOrUpdateDateIsReplacedAndTheChangeIsSen
         ASSERT_TRUE(Run("North", 2, "1.0.0", {{"S1", "1", "03/20/2013", "T"}}));
 
         if (!c.warning.empty()) {
-            EXPECT_TRUE(Logged(c.warning));
+            // Once a run, though the date is read at the start and again for the update.
+            EXPECT_EQ(1, std::count(log.begin(), log.end(), c.warning));
+            for (const auto& line : log) {
+                if (line.rfind("4|", 0) == 0) {
+                    EXPECT_EQ(c.warning, line);
+                }
+            }
         } else {
             for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
         }
@@ -324,3 +355,96 @@ TEST_F(AttendanceRunTest, TheCleanUpLogsItsSteps) {
 }
 
 }  // namespace
+
+// A cache deleted between runs (or one without its attendance table) once made
+// a new cache and re-read only the overlap: what was deleted in the SIS before
+// was never sent, nor ever would be for rows older than the span. Now the whole
+// school year is read and sent again, as after a configuration change, with a
+// warning; the update files still waiting for the host are kept.
+TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
+    const std::vector<MemorySource::Row> rows = {{"S1", "1", "10/01/2012", "A"}, {"S1", "1", "03/20/2013", "A"}};
+    const struct {
+        const char* what;
+        const char* warning;  // after the path
+        bool dropTableOnly;
+    } cases[] = {
+        {"deleted", " is missing", false},
+        {"no attendance table", " holds no attendance table", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.what);
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+        ASSERT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+        if (c.dropTableOnly) {
+            sqlite::Database db;
+            db.Open(CachePath().c_str(), 2);
+            db.Execute("DROP TABLE PERIOD_ATT");
+        } else {
+            ASSERT_EQ(0, std::remove(CachePath().c_str()));
+        }
+        const std::vector<std::string> waiting = UpdateFiles();
+        ASSERT_EQ(1u, waiting.size());
+
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+
+        EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
+        EXPECT_TRUE(Logged("4|The attendance cache " + CachePath() + c.warning +
+                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
+                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
+                           "deleted.|"));
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
+        // Both rows went out again, the older one too, and are marked as sent.
+        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
+                  CacheRows(CachePath()));
+        const std::vector<std::string> after = UpdateFiles();
+        ASSERT_EQ(2u, after.size());
+        EXPECT_EQ(waiting.front(), after.front());
+        EXPECT_NE(std::string::npos, ReadBytes(PathOf(after.back())).find("10/01/2012"));
+        EXPECT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+    }
+    // A first run has no update date recorded: nothing is lost, nothing is said.
+    Restart("first run");
+    ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+    for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+}
+
+// A cache file removed or replaced while the run held it took what the run
+// stored with it: the run once reported success and recorded its update date,
+// and the next run's cache missed the rows. The run fails and sends nothing
+// (here the file goes after the rows were marked, just before the update file
+// would get its name).
+TEST_F(AttendanceRunTest, ACacheRemovedOrReplacedDuringTheRunFailsIt) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        Restart(replaced ? "replaced" : "removed");
+        ASSERT_TRUE(Run("North"));
+        const std::string recorded = ReadBytes(PathOf("SchoolConfig.xml"));
+
+        AttendanceSource source;
+        source.district = "North";
+        source.schoolNumber = "7";
+        source.attendance = {{"S1", "1", "03/21/2013", "T"}};
+        const std::string cache = CachePath();
+        source.onExported = [&] {
+            std::remove(cache.c_str());
+            if (replaced) WriteBytes(cache, ReadBytes(PathOf("SchoolConfig.xml")));
+        };
+        EXPECT_FALSE(source.RunExtraction(Folder()));
+
+        bool reported = false;
+        for (const auto& line : source.log)
+            if (line == "3|Attendance: The attendance cache " + cache +
+                            " was removed or replaced while this run used it. Nothing of this update was sent; "
+                            "run again.|")
+                reported = true;
+        EXPECT_TRUE(reported) << [&] {
+            std::string all;
+            for (const auto& line : source.log) all += line + "\n";
+            return all;
+        }();
+        EXPECT_EQ(1u, UpdateFiles().size());
+        EXPECT_EQ(recorded, ReadBytes(PathOf("SchoolConfig.xml")));
+    }
+}

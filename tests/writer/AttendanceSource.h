@@ -4,6 +4,7 @@
 // and the cache is read back through SQL.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
 
     AttendanceSource() { dataSource = "KorvathDSN"; }
 
+    // Called once the export has marked the rows (a test's hand on the run
+    // before its update file gets its name).
+    std::function<void()> onExported;
+
     void FilterAttendance(const XDate& from, const XDate& to) override {
         windows.push_back(std::string(from.ToString().CStr()) + ".." + to.ToString().CStr());
         std::vector<Row> rows;
@@ -95,6 +100,7 @@ public:
         }
         query.Finalize();
         attendanceDatabase.Execute("UPDATE PERIOD_ATT SET oldcode = newcode");
+        if (onExported) onExported();
         WriteHeaderEnd(updateFile);
         ClearColumns();
         EndTable();
