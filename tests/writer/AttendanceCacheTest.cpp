@@ -281,8 +281,7 @@ TEST_F(AttendanceCacheTest, RereadsTheOverlapAndKeepsAnEmptyCodeForRowsGoneFromT
 // last time and the host may have taken either), the named row stays and goes
 // out again; another header's rows are left as they are.
 TEST_F(AttendanceCacheTest, RowsWithoutAHeaderAreTheDefaultHeadersAndMeetItsNewRows) {
-    WriteBytes(Folder() + "SchoolConfig.xml",
-               "<SchoolConfig>\r\n<UpdateDate UpdateDateValue=\"20-Mar-2013\"/>\r\n</SchoolConfig>\r\n");
+    source.updateDate = XDate("YYYY-MM-DD", "2013-03-20");
     OpenCache();
     Sql("INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, oldcode, newcode) VALUES "
         "('S0', '2013-03-01', '3', NULL, 'A', 'A'), "             // before the overlap: named, kept
