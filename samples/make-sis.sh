@@ -187,8 +187,11 @@ CREATE VIEW syscolumns AS
   SELECT a.attrelid::integer AS id, a.attname::varchar(128) AS name
   FROM pg_attribute AS a JOIN sysobjects AS o ON o.id = a.attrelid::integer
   WHERE a.attnum > 0 AND NOT a.attisdropped;
-ANALYZE;
 SQL
+    # Statistics for the tables loaded, by name: a plain ANALYZE also visits the
+    # system catalogs, which only a superuser (or the database's owner) may
+    # analyze, and warns once for each to any other role.
+    cut -d'|' -f1 <<<"$columns" | sort -u | sed 's/.*/"&"/' | paste -sd, - | sed 's/^/ANALYZE /; s/$/;/'
   } | "${psql[@]}" --single-transaction -d "$postgres" >/dev/null
 
   mkdir -p "$out"
