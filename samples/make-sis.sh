@@ -187,8 +187,11 @@ CREATE VIEW syscolumns AS
   SELECT a.attrelid::integer AS id, a.attname::varchar(128) AS name
   FROM pg_attribute AS a JOIN sysobjects AS o ON o.id = a.attrelid::integer
   WHERE a.attnum > 0 AND NOT a.attisdropped;
-ANALYZE;
 SQL
+    # Statistics for the tables loaded, by name: a plain ANALYZE also visits the
+    # system catalogs, which only a superuser (or the database's owner) may
+    # analyze, and warns once for each to any other role.
+    cut -d'|' -f1 <<<"$columns" | sort -u | sed 's/.*/"&"/' | paste -sd, - | sed 's/^/ANALYZE /; s/$/;/'
   } | "${psql[@]}" --single-transaction -d "$postgres" >/dev/null
 
   mkdir -p "$out"
@@ -200,6 +203,10 @@ Driver=$pgdriver
 DontDLClose=1
 INI
   # The driver would follow the process locale; the bridge exchanges UTF-8.
+  # UseDeclareFetch: the driver reads a result through a cursor, Fetch rows at a
+  # time, instead of holding all of it (every photo of a school at once). A
+  # cursor's plan is made for its first rows unless cursor_tuple_fraction is 1;
+  # the attendance windows then took several times as long.
   cat >"$out/odbc.ini" <<INI
 [$dsn]
 Description=Sample SIS (PostgreSQL)
@@ -207,7 +214,9 @@ Driver=PostgreSQL Unicode
 Servername=${PGHOST:-localhost}
 Port=${PGPORT:-5432}
 Database=$postgres
-ConnSettings=SET client_encoding TO 'UTF8'
+UseDeclareFetch=1
+Fetch=100
+ConnSettings=SET client_encoding TO 'UTF8'; SET cursor_tuple_fraction TO 1
 INI
   echo "postgresql://${PGHOST:-localhost}:${PGPORT:-5432}/$postgres"
 }

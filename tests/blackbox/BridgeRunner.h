@@ -6,7 +6,8 @@
 // has not ended within the time limit (60 seconds unless set) is killed and reported
 // as timed out, so no test waits for ever on a program that hangs. unprivileged()
 // runs the child as "nobody" when the tests run as root, so that permissions (a
-// read-only folder) bind it as they bind any user.
+// read-only folder) bind it as they bind any user; that child runs a copy of the
+// program kept in the scratch folder, wherever the clone lives.
 //
 //   BridgeRunner bridge;
 //   BridgeResult r = bridge.run({"run", "--path=" + bridge.path("out")});
@@ -119,12 +120,20 @@ public:
         return *this;
     }
     // Runs the child as "nobody" when the tests run as root (the scratch folder is
-    // opened to it); otherwise as the tests' own user.
+    // opened to it); otherwise as the tests' own user. Nobody may not reach the
+    // built program where the clone lives (a home folder only its owner may enter,
+    // a folder made by mktemp -d), so the child runs a copy inside the scratch folder.
     BridgeRunner& unprivileged()
     {
-        if (::geteuid() == 0) {
+        if (::geteuid() == 0 && !dropToNobody_) {
             dropToNobody_ = true;
             ::chmod(dir_.c_str(), 0777);
+            const std::string copy = dir_ + "/.program/" + program_.substr(program_.find_last_of('/') + 1);
+            const std::string command = "mkdir -m 755 '" + dir_ + "/.program' && cp '" + program_ + "' '" + copy +
+                                        "' && chmod 755 '" + copy + "'";
+            if (std::system(command.c_str()) != 0)
+                throw std::runtime_error("cannot copy the program for an unprivileged run: " + program_);
+            program_ = copy;
         }
         return *this;
     }
