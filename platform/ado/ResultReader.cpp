@@ -179,7 +179,57 @@ Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& c
 // from the SQLite driver: it has no wide-character calls and gives UTF-8.
 bool WideText(const Connection& connection) { return connection.DbmsName() != "SQLite"; }
 
+// The SQLite driver makes an integer fit a narrower C type by cutting off its
+// high bits (4294967297 as an SQL_C_SLONG is 1), and reads a real kept in an
+// integer column only up to its point (1.0e+30 is 1). So its integers come as
+// text and are converted here; one that the column's type cannot hold gets the
+// overflow status that another driver's 22003 gives, with the value in the text.
+Cell IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& connection) {
+  std::string text;
+  bool failed = false;
+  if (!ReadPieces(stmt, col, SQL_C_CHAR, text, failed)) return Valued(Variant::Null(), 0);
+  if (failed) return FailedRead(stmt, connection);
+  Decimal number{};
+  bool overflow = false;
+  if (!ResultReader::ParseDecimal(text, number, overflow) && !overflow)
+    return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's integer value is not a number.");
+  using i128 = __int128;
+  i128 value = 0;
+  if (!overflow) {
+    unsigned __int128 magnitude = (static_cast<unsigned __int128>(number.hi32) << 64) | number.lo64;
+    for (int i = 0; i < number.scale; ++i) magnitude /= 10;  // toward zero, as the drivers convert
+    value = (number.sign & Decimal::DECIMAL_NEG) != 0 ? -static_cast<i128>(magnitude) : static_cast<i128>(magnitude);
+  }
+  i128 low = 0, high = 0;
+  switch (kind) {
+    case kI2: low = INT16_MIN, high = INT16_MAX; break;
+    case kI4: low = INT32_MIN, high = INT32_MAX; break;
+    case kI8: low = INT64_MIN, high = INT64_MAX; break;
+    case kUI1: high = UINT8_MAX; break;
+    case kUI2: high = UINT16_MAX; break;
+    case kUI4: high = UINT32_MAX; break;
+    default: high = UINT64_MAX; break;
+  }
+  if (overflow || value < low || value > high)
+    return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The value " + FromUtf8(text) +
+                                                                     u" does not fit the column's integer type.",
+                                              u"ODBC", u"22003", 0)});
+  switch (kind) {
+    case kI2: return Valued(Variant::I2(static_cast<int16_t>(value)), 2);
+    case kI4: return Valued(Variant::I4(static_cast<int32_t>(value)), 4);
+    case kI8: return Valued(Variant::I8(static_cast<int64_t>(value)), 8);
+    case kUI1: return Valued(Variant::UI1(static_cast<uint8_t>(value)), 1);
+    case kUI2: return Valued(Variant::UI2(static_cast<uint16_t>(value)), 2);
+    case kUI4: return Valued(Variant::UI4(static_cast<uint32_t>(value)), 4);
+    default: return Valued(Variant::UI8(static_cast<uint64_t>(value)), 8);
+  }
+}
+
+bool IntegerKind(int kind) { return kind >= kI2 && kind <= kUI8; }
+
 Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
+  if (IntegerKind(column.kind) && !WideText(connection))
+    return IntegerFromText(stmt, col, static_cast<Kind>(column.kind), connection);
   switch (static_cast<Kind>(column.kind)) {
     case kText: {
       std::u16string text;

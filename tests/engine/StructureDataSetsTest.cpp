@@ -448,6 +448,53 @@ TEST_F(StructureDataSetsTest, ARequiredColumnThatTheSisLacksEndsTheRun)
     }
 }
 
+// Puts back what a test changed in the fixture SIS, also when it fails.
+struct Undo {
+    std::function<void()> undo;
+    ~Undo() { undo(); }
+};
+
+// An integer that does not fit the 32-bit value it is read as is never
+// wrapped to its low bits or stopped at the end of the range: the run fails,
+// naming the data set, the column and the value, as a value too large for any
+// number does. The SQLite driver keeps such values in an INTEGER column.
+TEST_F(StructureDataSetsTest, AnIntegerBeyondTheRangeItIsReadAsFailsTheRun)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"9223372036854775807", "9223372036854775807"},
+        {"4294967297", "4294967297"},
+        {"2147483648", "2147483648"},
+        {"-2147483649", "-2147483649"},
+        {"-99999999999999999999.5", "-1.0e+20"},  // kept as a real
+        {"1e30", "1.0e+30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_NO_FATAL_FAILURE(ExecuteOnSis(std::string("UPDATE zattend SET inclass = ") + c.stored +
+                                             " WHERE attendc = 'T'"));
+        Undo undo{[] { ExecuteOnSis("UPDATE zattend SET inclass = 1 WHERE attendc = 'T'"); }};
+        StructureEngine engine;
+        try {
+            engine.Import(output, "7", {&ExpEngine::ExportAttendanceCodes});
+            ADD_FAILURE() << "the run went on: " << Output("AttCodes.grt");
+        } catch (const XException& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("Failed with error [Attendance Codes, column inclass: Error number: 80040e57\tThe "
+                                 "value " + std::string(c.shown) + " does not fit the column's integer type.\r\n",
+                                 0),
+                      0u)
+                << what;
+            EXPECT_NE(what.find("Field Status: adFieldDataOverflow"), std::string::npos) << what;
+            EXPECT_NE(what.find("] while writing file [AttCodes.grt] with query: SELECT "), std::string::npos)
+                << what;
+        }
+        engine.Disconnect();
+    }
+}
+
 // The statements of the sets whose shape is easiest to get wrong: the
 // begin-time condition of the bell tables and the nine tables of attendance.
 TEST_F(StructureDataSetsTest, StatementsAreTheDeclaredQueries)
@@ -527,11 +574,6 @@ TEST_F(StructureDataSetsTest, SecondRunCarriesOnlyTheChangedCode)
 }
 
 // Puts the fixture SIS back whatever happens (it is shared by the suite).
-struct Undo {
-    std::function<void()> undo;
-    ~Undo() { undo(); }
-};
-
 // A period-attendance row whose date cannot be read (an impossible date: the
 // SQLite driver hands it as no value) is neither cached nor sent: with an empty date it would merge with the
 // student's rows of that period on other days. It is counted, and the count
