@@ -152,6 +152,10 @@ public:
     XBuffer GetFieldBytes(DataAccessField* field) override;
     XDate GetFieldDate(DataAccessField* field) override;
     int GetFieldInt(DataAccessField* field) override;
+    // Why the field's date reads as the null date although it holds one (a
+    // date outside the OLE dates' years 100 to 9999): the provider's text.
+    // Empty for a date that was read and for NULL.
+    XString DateOutsideCalendar(DataAccessField* field);
 
     // ---- Errors --------------------------------------------------------------
     // The connection's ADO errors, one line each, then the COM error; logged at

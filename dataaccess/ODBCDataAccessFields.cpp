@@ -173,6 +173,21 @@ XDate ODBCDataAccess::GetFieldDate(DataAccessField* field) {
     }
 }
 
+XString ODBCDataAccess::DateOutsideCalendar(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    if (odbcField == nullptr) return XString();
+    ado::Field adoField = GetAdoField(odbcField);
+    if (adoField.GetStatus() != ado::adFieldDataOverflow) return XString();
+    const int32_t type = adoField.GetType();
+    if (type != ado::adDBDate && type != ado::adDBTimeStamp && type != ado::adDate) return XString();
+    try {
+        adoField.GetValue();
+    } catch (const ado::ComError& e) {
+        return FromAdoText(e.Description());
+    }
+    return XString();
+}
+
 int ODBCDataAccess::GetFieldInt(DataAccessField* field) {
     ODBCField* odbcField = AsODBCField(field);
     if (odbcField == nullptr) return 0;

@@ -31,10 +31,27 @@ XString ExpEngine::TrackScopedCurrent(bool zeroIsEmpty)
 
 XString ExpEngine::DayKey() { return TrackScopedCurrent(true); }
 
+XString ExpEngine::GetDate()
+{
+    const XString date = ODBCExpEngineBase::GetDate();
+    dateOutsideCalendar = false;
+    const OutputColumn* column = GetCurrentColumn();
+    if (date.Length() > 0 || column == nullptr) return date;
+    XString why = DateOutsideCalendar(column->GetField());
+    why.TrimRight(".");
+    if (why.Length() == 0) return date;
+    dateOutsideCalendar = true;
+    if (emptyDates++ < 5)
+        emptyDateSamples += XString(emptyDateSamples.Length() > 0 ? "; " : "") + "key " +
+                            (keyField != nullptr ? GetFieldString(keyField) : XString()) + " " +
+                            column->GetField()->GetName() + ": " + why;
+    return date;
+}
+
 XString ExpEngine::CalendarDate()
 {
     XString date = GetDate();
-    if (date.Length() > 0) return date;
+    if (date.Length() > 0 || dateOutsideCalendar) return date;
     // A driver may hand a date it cannot read as no value at all.
     const XString text = GetCurrentFieldText();
     if (calendarUnreadable++ < 5)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ado/AdoTypes.h"
@@ -158,8 +160,13 @@ Cell DateCell(int year, int month, int day, int hour, int minute, int second, ui
   bool overflow = false;
   if (ResultReader::OleDate(year, month, day, hour, minute, second, ns, ole, overflow))
     return Valued(Variant::Date(ole), sizeof(double));
-  if (overflow)
-    return Failed(adFieldDataOverflow, DB_E_DATAOVERFLOW, u"The date is outside the range of an OLE date.");
+  if (overflow) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The date " + FromUtf8(date) +
+                                                                     u" is outside the range of an OLE date.",
+                                              u"ODBC", u"22018", 0)});
+  }
   return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's value is not a valid date and time.");
 }
 
@@ -408,6 +415,11 @@ bool ResultReader::OleDate(int year, int month, int day, int hour, int minute, i
   // Before 1899-12-30 the fraction still counts forward from midnight while the
   // day part is negative: 1899-12-29 06:00 is -1.25.
   oleDate = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  // Far from 1899-12-30 the double has no room for the last fraction of a
+  // second beside the day number and rounds it up to a whole day: the instant
+  // stays on its own day, at the last value before the next.
+  const double next = days >= 0 ? static_cast<double>(days) + 1 : static_cast<double>(days) - 1;
+  if (std::fabs(oleDate) >= std::fabs(next)) oleDate = std::nextafter(next, static_cast<double>(days));
   return true;
 }
 

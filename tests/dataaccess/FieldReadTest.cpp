@@ -143,9 +143,9 @@ TEST_F(FieldReadTest, AValueThatCannotBeReadFailsWithTheFieldStatus) {
     } catch (const XException& e) {
         EXPECT_EQ(6u, e.Code());
         EXPECT_STREQ(
-            "Error number: 80040e57\tThe date is outside the range of an OLE date.\r\n"
+            "Error number: 80040e57\tThe date 0050-01-01 is outside the range of an OLE date.\r\n"
             "COM Error Code = 80040e57, Code Meaning = IDispatch error #3159\r\n"
-            "Source = ODBC, Description = The date is outside the range of an OLE date. Field Status: "
+            "Source = ODBC, Description = The date 0050-01-01 is outside the range of an OLE date. Field Status: "
             "adFieldDataOverflow - The data returned from the provider overflowed the data type of the field.",
             e.what());
     }
