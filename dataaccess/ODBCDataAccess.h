@@ -134,7 +134,9 @@ public:
     int OpenQueryStatus() override;
     bool OpenQuery() override;
     void CloseQuery() override;
-    // RecordCount, or counted by hand when the recordset cannot tell (-1).
+    // RecordCount, or counted by hand when the recordset cannot tell (-1);
+    // -1 for a query read forward (readForward), whose rows are never walked
+    // only to be counted.
     int GetRecordCount() override;
     // False at the end of the rows. A forward-only recordset fetches from the
     // driver here: its failures raise XException (a lost connection is not the
@@ -199,8 +201,8 @@ protected:
     bool selectDistinct;
     // The query is read forward, one row held at a time (a forward-only
     // recordset), instead of every row being held (the static client cursor):
-    // for results whose rows are large, the photos. The record count is then
-    // counted by hand, and the first record runs the statement again.
+    // for results whose rows are large, the photos. Its rows are then not
+    // counted (GetRecordCount gives -1): the statement runs once.
     bool readForward;
     bool quoteFieldNames;
     bool quoteTableNames;

@@ -213,9 +213,25 @@ TEST_F(Photos, APhotoQueryThatCannotBeOpenedFailsTheRun)
     EXPECT_FALSE(engine->ReadsForward());
 }
 
-// A driver failure while the rows are walked (the statement run again for
-// the walk, a row fetched in it) fails the photo set instead of ending it
-// early as if the rows had run out.
+// Opening the photo query walks no row to count them (a count that would
+// only be logged): the statement runs once, each row is fetched once, and
+// every photo crosses the network once.
+TEST_F(Photos, ThePhotoStatementRunsOnceAndEachRowIsFetchedOnce)
+{
+    Prepare();
+    engine->countForwardRead = true;
+    engine->ExportStaffPhotos();
+    const int64_t executes = ado::FaultInjection::Calls(ado::FaultInjection::kExecute);
+    const int64_t fetches = ado::FaultInjection::Calls(ado::FaultInjection::kFetch);
+    ado::FaultInjection::Disarm();
+    EXPECT_TRUE(Contains(Messages(7), "Staff Photos: 6 written, 7 skipped."));
+    EXPECT_EQ(executes, 1);
+    EXPECT_EQ(fetches, 13 + 1);  // the 13 rows and the end
+}
+
+// A driver failure while the rows are walked (the statement run, a row
+// fetched) fails the photo set instead of ending it early as if the rows had
+// run out.
 TEST_F(Photos, AFailureWhileThePhotoRowsAreWalkedFailsThePhotoSet)
 {
     Prepare();
@@ -226,13 +242,8 @@ TEST_F(Photos, AFailureWhileThePhotoRowsAreWalkedFailsThePhotoSet)
     ado::FaultInjection::Disarm();
     engine->Disconnect();
     std::filesystem::remove_all(Out("Extracted Photos"));
-    // The photo query runs last: once to count its rows, then again for the
-    // walk; the last fetch of each finds the end.
-    const std::string head = "GetRecordCount: Found Record Count of ";
-    int64_t rows = -1;
-    for (const std::string& m : Messages(8))
-        if (m.compare(0, head.size(), head) == 0) rows = std::stoll(m.substr(head.size()));
-    ASSERT_GT(rows, 2);
+    // The photo query runs last; its last fetch finds the end.
+    const int64_t rows = 13;
     const struct {
         ado::FaultInjection::Kind kind;
         int64_t n;

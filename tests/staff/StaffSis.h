@@ -17,6 +17,7 @@
 
 #include "ExpEngine.h"
 #include "XClock.h"
+#include "ado/FaultInjection.h"
 
 namespace stafftest {
 
@@ -42,6 +43,15 @@ public:
     size_t peakRowBytes = 0;  // the most noted
     // Whether the next query is to be read forward.
     bool ReadsForward() const { return readForward; }
+
+    // With countForwardRead set, the ODBC calls are counted afresh
+    // (ado::FaultInjection) when a query that is read forward is opened.
+    int OpenQueryStatus() override
+    {
+        if (countForwardRead && readForward) ado::FaultInjection::Count();
+        return ExpEngine::OpenQueryStatus();
+    }
+    bool countForwardRead = false;
 };
 
 struct LogLine {
