@@ -158,6 +158,9 @@ public:
     // date outside the OLE dates' years 100 to 9999): the provider's text.
     // Empty for a date that was read and for NULL.
     XString DateOutsideCalendar(DataAccessField* field);
+    // Whether the field's binary value is longer than readByteLimit and so
+    // was not read (GetFieldBytes then gives no bytes).
+    bool FieldPassesByteLimit(DataAccessField* field);
 
     // ---- Errors --------------------------------------------------------------
     // The connection's ADO errors, one line each, then the COM error; logged at
@@ -204,6 +207,10 @@ protected:
     // for results whose rows are large, the photos. Its rows are then not
     // counted (GetRecordCount gives -1): the statement runs once.
     bool readForward;
+    // The longest binary value the query reads, in bytes (0: any length): a
+    // longer one is read no further once its length passes the limit, so
+    // memory stays bounded by the limit (FieldPassesByteLimit).
+    size_t readByteLimit = 0;
     bool quoteFieldNames;
     bool quoteTableNames;
 

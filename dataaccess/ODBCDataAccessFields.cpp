@@ -188,6 +188,11 @@ XString ODBCDataAccess::DateOutsideCalendar(DataAccessField* field) {
     return XString();
 }
 
+bool ODBCDataAccess::FieldPassesByteLimit(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    return odbcField != nullptr && GetAdoField(odbcField).GetStatus() == ado::adFieldTruncated;
+}
+
 int ODBCDataAccess::GetFieldInt(DataAccessField* field) {
     ODBCField* odbcField = AsODBCField(field);
     if (odbcField == nullptr) return 0;
@@ -211,6 +216,7 @@ XBuffer ODBCDataAccess::GetFieldBytes(DataAccessField* field) {
     ODBCField* odbcField = AsODBCField(field);
     if (odbcField == nullptr) return XBuffer(kBlock);
     ado::Field adoField = GetAdoField(odbcField);
+    if (adoField.GetStatus() == ado::adFieldTruncated) return XBuffer(kBlock);  // over readByteLimit
     try {
         ado::Variant value;
         if ((adoField.GetAttributes() & ado::adFldLong) != 0) {

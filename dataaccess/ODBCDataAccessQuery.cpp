@@ -22,6 +22,7 @@ int ODBCDataAccess::RunQuery(const XString& sql) {
         const int32_t cursor = readForward ? ado::adOpenForwardOnly : ado::adOpenStatic;
         recordset->PutCursorLocation(readForward ? ado::adUseServer : ado::adUseClient);
         recordset->PutCursorType(cursor);
+        recordset->PutBinaryLimit(readByteLimit);
         recordset->Open(ado::Variant::Bstr(ToAdoText(sql)), connection, cursor, ado::adLockReadOnly,
                         ado::adCmdText);
     } catch (const ado::ComError& e) {

@@ -93,9 +93,19 @@ Cell FailedRead(SQLHSTMT stmt, Connection& connection) {
   return Failed(overflow ? adFieldDataOverflow : adFieldCantConvertValue, std::move(errors));
 }
 
+// Whether a value passes `limit` bytes: what was read so far, or the length
+// the driver told with the part just read (what was left before it).
+bool PassesLimit(size_t read, SQLLEN got, SQLLEN indicator, size_t limit) {
+  if (read > limit) return true;
+  return indicator != SQL_NO_TOTAL && read - static_cast<size_t>(got) + static_cast<size_t>(indicator) > limit;
+}
+
 // Reads a value as C type `cType` (SQL_C_BINARY, SQL_C_CHAR or SQL_C_WCHAR) in
-// pieces until complete; false when it is NULL.
-bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string& data, bool& failed) {
+// pieces until complete; false when it is NULL. A value longer than `limit`
+// bytes (0: any length) is read no further once its length, told or counted,
+// passes it: `passed` is then set and `data` left empty.
+bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string& data, bool& failed,
+                size_t limit = 0, bool* passed = nullptr) {
   static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
   alignas(SQLWCHAR) char buffer[8192];
   // Text pieces end in a NUL of their own width.
@@ -120,6 +130,11 @@ bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string&
     if (indicator == SQL_NULL_DATA) return false;
     const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > piece) ? piece : indicator;
     data.append(buffer, static_cast<size_t>(got));
+    if (limit != 0 && PassesLimit(data.size(), got, indicator, limit)) {
+      *passed = true;
+      data.clear();
+      return true;
+    }
     if (rc == SQL_SUCCESS || got < piece) return true;
     // A long value whose length the driver tells (a photo) comes in one more
     // call straight into its place: thousands of small pieces cost more than
@@ -250,9 +265,14 @@ Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection&
     case kDecimal: {
       std::string data;
       bool failed = false;
-      if (!ReadPieces(stmt, col, column.kind == kBinary ? SQL_C_BINARY : SQL_C_CHAR, data, failed))
+      bool passed = false;
+      if (!ReadPieces(stmt, col, column.kind == kBinary ? SQL_C_BINARY : SQL_C_CHAR, data, failed,
+                      column.kind == kBinary ? column.byteLimit : 0, &passed))
         return Valued(Variant::Null(), 0);
       if (failed) return FailedRead(stmt, connection);
+      if (passed)
+        return Failed(adFieldTruncated, DB_E_ABORTLIMITREACHED,
+                      u"The value is longer than the recordset's binary limit; it was not read.");
       if (column.kind == kBinary) {
         const int32_t size = static_cast<int32_t>(data.size());
         return Valued(Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())), size);

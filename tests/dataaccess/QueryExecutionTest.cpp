@@ -197,6 +197,32 @@ TEST_F(QueryExecutionTest, AnyFailureWhileAForwardOnlyResultRewindsFailsTheRead)
     EXPECT_EQ(9, own->GetFields().GetItem(ado::Variant::I2(0)).GetValue().lVal);
 }
 
+// A binary value longer than the query's byte limit is read no further once
+// its length is known (the SQLite driver tells it with the first part): no
+// room is ever taken for it, the field says so and gives no bytes, and the
+// values within the limit read whole.
+TEST_F(QueryExecutionTest, ABinaryValueOverTheByteLimitIsNotRead) {
+    access.readForward = true;
+    access.readByteLimit = 1000;
+    ODBCField bl(nullptr, "bl", 1);
+    {
+        // Row 9 holds a BLOB of 9000 bytes, row 1 one of 3.
+        AllocationLimit room(4096);
+        ASSERT_EQ(0, access.RunQuery("SELECT id, bl FROM vals WHERE id IN (1, 9) ORDER BY id DESC"));
+    }
+    EXPECT_TRUE(access.FieldPassesByteLimit(&bl));
+    EXPECT_EQ(0u, access.GetFieldBytes(&bl).Size());
+    ASSERT_TRUE(access.GetNextRecord());
+    EXPECT_FALSE(access.FieldPassesByteLimit(&bl));
+    EXPECT_EQ(3u, access.GetFieldBytes(&bl).Size());
+
+    // Without a limit the long value reads whole.
+    access.readByteLimit = 0;
+    ASSERT_EQ(0, access.RunQuery("SELECT id, bl FROM vals WHERE id = 9"));
+    EXPECT_FALSE(access.FieldPassesByteLimit(&bl));
+    EXPECT_EQ(9000u, access.GetFieldBytes(&bl).Size());
+}
+
 // The writer's row loop over a real query: converters on every row.
 TEST_F(QueryExecutionTest, WriteTableWritesTheConvertedRows) {
     char pattern[] = "/tmp/da-grx-XXXXXX";

@@ -194,6 +194,28 @@ TEST_F(Photos, OnlyOnePhotoRowIsHeldAtATime)
     EXPECT_LT(engine->peakRowBytes, 2 * kPhotoBytes);  // and never a second one beside it
 }
 
+// A photo over the size limit is skipped as soon as the driver tells its
+// length: the row never holds its bytes (before, it was read whole and then
+// refused), so memory is bounded by the limit, not by the largest photo.
+TEST_F(Photos, APhotoOverTheSizeLimitIsSkippedWithoutBeingRead)
+{
+    Sql("CREATE TEMP TABLE d AS SELECT * FROM facdemo WHERE funiq = 708;"
+        "CREATE TEMP TABLE s AS SELECT * FROM facstat WHERE funiq = 708;"
+        "UPDATE d SET funiq = 801, facuniq = 'FB801', ident = 'B801'; INSERT INTO facdemo SELECT * FROM d;"
+        "UPDATE s SET funiq = 801, facuniq = 'FB801'; INSERT INTO facstat SELECT * FROM s;"
+        "INSERT INTO facphoto VALUES (801, 2014, zeroblob(" + std::to_string(PhotoWriter::kMaxPhotoBytes + 1) + "));");
+    Prepare();
+    engine->ExportStaffPhotos();
+    Sql("DELETE FROM facdemo WHERE funiq = 801; DELETE FROM facstat WHERE funiq = 801;"
+        "DELETE FROM facphoto WHERE funiq = 801;");
+
+    EXPECT_TRUE(Contains(Messages(7), "Photo skipped (Staff, key FB801, file \"B801.jpg\"): larger than 16777216 "
+                                      "bytes."));
+    EXPECT_TRUE(Contains(Messages(7), "Staff Photos: 6 written, 8 skipped."));
+    EXPECT_GT(engine->peakRowBytes, 0u);
+    EXPECT_LT(engine->peakRowBytes, size_t(1024 * 1024));
+}
+
 // A photo query that cannot be opened (an error the data-access layer reads
 // as a lost connection, so the opener gives up without raising) fails the
 // run: it used to pass for a school without photos ("0 written").
