@@ -12,7 +12,9 @@
 
 #include <QString>
 
+#include "ODBCExpEngineBase.h"
 #include "PostgresServer.h"
+#include "XException.h"
 #include "ServerTest.h"
 #include "ado/Connection.h"
 #include "ado/Fields.h"
@@ -139,6 +141,37 @@ TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
                     connection, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
     ASSERT_EQ(recordset->GetRecordCount(), 1);
     EXPECT_TRUE(recordset->GetFields().GetItem(ado::Variant::I2(0)).GetValue().bstrVal == literal);
+    recordset->Close();
+    connection->Close();
+}
+
+// Integers beyond the 32-bit value they are read as, from the server's bigint
+// and numeric types: the ADO layer hands them whole, and an int read of any
+// of them fails quoting the value, never giving its low 32 bits ("-1" for the
+// largest bigint, "1" for 4294967297) or the end of the range.
+TEST_F(ServerConnection, IntegersBeyondTheIntRangeAreNeverWrappedOrClamped) {
+    auto connection = ado::Connection::Create();
+    connection->PutMode(ado::adModeRead);
+    connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
+                     QString::fromStdString(PostgresServer::User()).toStdU16String(),
+                     QString::fromStdString(PostgresServer::Password()).toStdU16String());
+    auto recordset = ado::Recordset::Create();
+    recordset->PutCursorLocation(ado::adUseClient);
+    recordset->Open(ado::Variant::Bstr(u"SELECT 9223372036854775807::bigint, 4294967297::bigint, "
+                                       u"(-99999999999999999999.5)::numeric, 2147483648::numeric, 7::bigint"),
+                    connection, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    ODBCExpEngineBase access(3);
+    const char* const shown[] = {"9223372036854775807", "4294967297", "-99999999999999999999.5", "2147483648"};
+    for (int16_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(shown[i]);
+        try {
+            access.TranslateInt(recordset->GetFields().GetItem(ado::Variant::I2(i)).GetValue());
+            ADD_FAILURE() << "read as an int";
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string("The value ") + shown[i] + " does not fit a 32-bit integer.", e.what());
+        }
+    }
+    EXPECT_EQ(access.TranslateInt(recordset->GetFields().GetItem(ado::Variant::I2(4)).GetValue()), 7);
     recordset->Close();
     connection->Close();
 }
