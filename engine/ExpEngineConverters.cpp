@@ -41,10 +41,13 @@ XString ExpEngine::GetDate()
     why.TrimRight(".");
     if (why.Length() == 0) return date;
     dateOutsideCalendar = true;
-    if (emptyDates++ < 5)
-        emptyDateSamples += XString(emptyDateSamples.Length() > 0 ? "; " : "") + "key " +
-                            (keyField != nullptr ? GetFieldString(keyField) : XString()) + " " +
+    if (emptyDates++ < 5) {
+        // The row's key is its first column (not every data set has a key field).
+        const OutputColumn* first = outputColumns.At(0);
+        const XString key = first->GetField() != nullptr ? GetFieldString(first->GetField()) : XString();
+        emptyDateSamples += XString(emptyDateSamples.Length() > 0 ? "; " : "") + "key " + key + " " +
                             column->GetField()->GetName() + ": " + why;
+    }
     return date;
 }
 

@@ -621,4 +621,20 @@ TEST_F(StructureDataSetsTest, CalendarDatesThatCannotBeReadAreWrittenEmptyAndLog
     EXPECT_NE(logged[0].find("track 12: no value"), std::string::npos) << logged[0];
 }
 
+// A calendar date outside the calendar the program keeps (year 1) is written
+// empty, counted and logged like the other dates of a data set, once.
+TEST_F(StructureDataSetsTest, ACalendarDateOutsideTheCalendarIsWrittenEmptyAndLoggedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        ExecuteOnSis("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) "
+                     "VALUES (11, '0001-01-01', 3, NULL, 1, 101, 1)"));
+    Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate = '0001-01-01'"); }};
+    StructureEngine engine;
+    ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportCalendar}));
+    EXPECT_EQ(SortedLines(Output("Calendar.grt")).size(), SortedLines(Golden("Calendar.grt")).size() + 1);
+    EXPECT_EQ(engine.Logged(4, "Calendar: "),
+              (std::vector<std::string>{"Calendar: 1 rows written with an empty date: their date cannot be read (key "
+                                        "11 ddate: The date 0001-01-01 is outside the range of an OLE date)."}));
+}
+
 }  // namespace
