@@ -64,7 +64,18 @@ public:
     }
 };
 
-class ServerConnection : public ServerTest {};
+class ServerConnection : public ServerTest {
+protected:
+    // A read-only ADO connection to the sample on the server.
+    static std::shared_ptr<ado::Connection> OpenSampleSis() {
+        auto connection = ado::Connection::Create();
+        connection->PutMode(ado::adModeRead);
+        connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
+                         QString::fromStdString(PostgresServer::User()).toStdU16String(),
+                         QString::fromStdString(PostgresServer::Password()).toStdU16String());
+        return connection;
+    }
+};
 
 }  // namespace
 
@@ -124,11 +135,7 @@ TEST_F(ServerRun, NonAsciiTextComesOutOfTheWidePathAsFromSqlite) {
 }
 
 TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
-    auto connection = ado::Connection::Create();
-    connection->PutMode(ado::adModeRead);
-    connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
-                     QString::fromStdString(PostgresServer::User()).toStdU16String(),
-                     QString::fromStdString(PostgresServer::Password()).toStdU16String());
+    auto connection = OpenSampleSis();
     EXPECT_EQ(connection->DbmsName(), "PostgreSQL");
     // PostgreSQL refuses the hint: the statement runs only because it never
     // gets there; the literal holding it, and the text beyond ASCII around it,
@@ -150,11 +157,7 @@ TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
 // of them fails quoting the value, never giving its low 32 bits ("-1" for the
 // largest bigint, "1" for 4294967297) or the end of the range.
 TEST_F(ServerConnection, IntegersBeyondTheIntRangeAreNeverWrappedOrClamped) {
-    auto connection = ado::Connection::Create();
-    connection->PutMode(ado::adModeRead);
-    connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
-                     QString::fromStdString(PostgresServer::User()).toStdU16String(),
-                     QString::fromStdString(PostgresServer::Password()).toStdU16String());
+    auto connection = OpenSampleSis();
     auto recordset = ado::Recordset::Create();
     recordset->PutCursorLocation(ado::adUseClient);
     recordset->Open(ado::Variant::Bstr(u"SELECT 9223372036854775807::bigint, 4294967297::bigint, "
