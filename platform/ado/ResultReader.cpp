@@ -222,15 +222,16 @@ Cell IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& con
     for (int i = 0; i < number.scale; ++i) magnitude /= 10;  // toward zero, as the drivers convert
     value = (number.sign & Decimal::DECIMAL_NEG) != 0 ? -static_cast<i128>(magnitude) : static_cast<i128>(magnitude);
   }
-  i128 low = 0, high = 0;
+  i128 low = 0;
+  i128 high = UINT64_MAX;
   switch (kind) {
-    case kI2: low = INT16_MIN, high = INT16_MAX; break;
-    case kI4: low = INT32_MIN, high = INT32_MAX; break;
-    case kI8: low = INT64_MIN, high = INT64_MAX; break;
+    case kI2: low = INT16_MIN; high = INT16_MAX; break;
+    case kI4: low = INT32_MIN; high = INT32_MAX; break;
+    case kI8: low = INT64_MIN; high = INT64_MAX; break;
     case kUI1: high = UINT8_MAX; break;
     case kUI2: high = UINT16_MAX; break;
     case kUI4: high = UINT32_MAX; break;
-    default: high = UINT64_MAX; break;
+    default: break;
   }
   if (overflow || value < low || value > high)
     return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The value " + FromUtf8(text) +
