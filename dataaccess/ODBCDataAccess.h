@@ -136,7 +136,9 @@ public:
     int OpenQueryStatus() override;
     bool OpenQuery() override;
     void CloseQuery() override;
-    // RecordCount, or counted by hand when the recordset cannot tell (-1).
+    // RecordCount, or counted by hand when the recordset cannot tell (-1);
+    // -1 for a query read forward (readForward), whose rows are never walked
+    // only to be counted.
     int GetRecordCount() override;
     // False at the end of the rows. A forward-only recordset fetches from the
     // driver here: its failures raise XException (a lost connection is not the
@@ -154,6 +156,13 @@ public:
     XBuffer GetFieldBytes(DataAccessField* field) override;
     XDate GetFieldDate(DataAccessField* field) override;
     int GetFieldInt(DataAccessField* field) override;
+    // Why the field's date reads as the null date although it holds one (a
+    // date outside the OLE dates' years 100 to 9999): the provider's text.
+    // Empty for a date that was read and for NULL.
+    XString DateOutsideCalendar(DataAccessField* field);
+    // Whether the field's binary value is longer than readByteLimit and so
+    // was not read (GetFieldBytes then gives no bytes).
+    bool FieldPassesByteLimit(DataAccessField* field);
 
     // ---- Errors --------------------------------------------------------------
     // The connection's ADO errors, one line each, then the COM error; logged at
@@ -197,9 +206,13 @@ protected:
     bool selectDistinct;
     // The query is read forward, one row held at a time (a forward-only
     // recordset), instead of every row being held (the static client cursor):
-    // for results whose rows are large, the photos. The record count is then
-    // counted by hand, and the first record runs the statement again.
+    // for results whose rows are large, the photos. Its rows are then not
+    // counted (GetRecordCount gives -1): the statement runs once.
     bool readForward;
+    // The longest binary value the query reads, in bytes (0: any length): a
+    // longer one is read no further once its length passes the limit, so
+    // memory stays bounded by the limit (FieldPassesByteLimit).
+    size_t readByteLimit = 0;
     bool quoteFieldNames;
     bool quoteTableNames;
 

@@ -33,21 +33,43 @@ XString RealText(double value) {
     return text;
 }
 
-// Toward zero; a value beyond the int range stops at its end.
-int Truncated(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT_MAX;
-    if (value <= -2147483648.0) return INT_MIN;
+// A value read as an int that does not fit one is never wrapped or cut at the
+// end of the range: the read fails, quoting the value exactly.
+[[noreturn]] void NoInt(const XString& value) {
+    XThrow(0, "The value %s does not fit a 32-bit integer.", value.CStr());
+}
+
+int CheckedInt(int64_t value) {
+    if (value < INT_MIN || value > INT_MAX) NoInt(XString(value));
     return static_cast<int>(value);
 }
 
-// The DECIMAL value of an ODBC numeric text is beyond what an int holds far
-// sooner than beyond a long long; cut such a digit text at the int range.
+// Toward zero.
+int Truncated(double value, const XString& text) {
+    if (std::isnan(value)) return 0;
+    if (!(value > -2147483649.0 && value < 2147483648.0)) NoInt(text);
+    return static_cast<int>(value);
+}
+
+// The exact digits of a DECIMAL, its point and scale kept.
+XString DecimalText(const ado::Decimal& value) {
+    unsigned __int128 magnitude = (static_cast<unsigned __int128>(value.hi32) << 64) | value.lo64;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (digits.size() <= value.scale) digits.insert(0, value.scale + 1 - digits.size(), '0');
+    if (value.scale > 0) digits.insert(digits.size() - value.scale, ".");
+    if ((value.sign & ado::Decimal::DECIMAL_NEG) != 0) digits.insert(0, "-");
+    return XString(digits.c_str());
+}
+
 int DigitsValue(const XString& text) {
     if (text.Length() == 0) return 0;
     errno = 0;
-    long long value = std::strtoll(text.CStr(), nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX) return INT_MAX;
+    const long long value = std::strtoll(text.CStr(), nullptr, 10);
+    if (errno == ERANGE || value > INT_MAX) NoInt(text);
     return static_cast<int>(value);
 }
 
@@ -94,12 +116,19 @@ int ODBCDataAccess::TranslateInt(ado::Variant value) {
         case ado::VT_UI2: result = value.uiVal; break;
         case ado::VT_I4: result = value.lVal; break;
         case ado::VT_INT: result = value.intVal; break;
-        case ado::VT_UI4: result = static_cast<int>(value.ulVal); break;
-        case ado::VT_I8:
-        case ado::VT_UI8: result = static_cast<int>(static_cast<uint32_t>(value.ullVal & 0xFFFFFFFFu)); break;
-        case ado::VT_R4: result = Truncated(value.fltVal); break;
-        case ado::VT_R8: result = Truncated(value.dblVal); break;
-        case ado::VT_DECIMAL: result = Truncated(DecimalValue(value.decVal)); break;
+        case ado::VT_UI4: result = CheckedInt(value.ulVal); break;
+        case ado::VT_I8: result = CheckedInt(value.llVal); break;
+        case ado::VT_UI8:
+            if (value.ullVal > static_cast<uint64_t>(INT_MAX)) {
+                XString text;
+                text.Format(24, "%llu", static_cast<unsigned long long>(value.ullVal));
+                NoInt(text);
+            }
+            result = static_cast<int>(value.ullVal);
+            break;
+        case ado::VT_R4: result = Truncated(value.fltVal, RealText(value.fltVal)); break;
+        case ado::VT_R8: result = Truncated(value.dblVal, RealText(value.dblVal)); break;
+        case ado::VT_DECIMAL: result = Truncated(DecimalValue(value.decVal), DecimalText(value.decVal)); break;
         case ado::VT_BOOL: result = value.boolVal != 0 ? 1 : 0; break;
         case ado::VT_BSTR: {
             XString text = FromAdoText(value.bstrVal);
@@ -144,14 +173,41 @@ XDate ODBCDataAccess::GetFieldDate(DataAccessField* field) {
     }
 }
 
+XString ODBCDataAccess::DateOutsideCalendar(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    if (odbcField == nullptr) return XString();
+    ado::Field adoField = GetAdoField(odbcField);
+    if (adoField.GetStatus() != ado::adFieldDataOverflow) return XString();
+    const int32_t type = adoField.GetType();
+    if (type != ado::adDBDate && type != ado::adDBTimeStamp && type != ado::adDate) return XString();
+    try {
+        adoField.GetValue();
+    } catch (const ado::ComError& e) {
+        return FromAdoText(e.Description());
+    }
+    return XString();
+}
+
+bool ODBCDataAccess::FieldPassesByteLimit(DataAccessField* field) {
+    ODBCField* odbcField = AsODBCField(field);
+    return odbcField != nullptr && GetAdoField(odbcField).GetStatus() == ado::adFieldTruncated;
+}
+
 int ODBCDataAccess::GetFieldInt(DataAccessField* field) {
     ODBCField* odbcField = AsODBCField(field);
     if (odbcField == nullptr) return 0;
     ado::Field adoField = GetAdoField(odbcField);
+    // A value that cannot be read as an int fails the data set, which says
+    // where: its name, the column and why.
+    const XString where =
+        (currentTableName.Length() > 0 ? currentTableName + ", " : XString()) + "column " + odbcField->name + ": ";
     try {
         return TranslateInt(adoField.GetValue());
     } catch (const ado::ComError& e) {
-        throw MakeFieldException(e, adoField);
+        const XException failure = MakeFieldException(e, adoField);
+        throw XException((where + failure.what()).CStr(), failure.Code());
+    } catch (const XException& e) {
+        throw XException((where + e.what()).CStr(), e.Code());
     }
 }
 
@@ -160,6 +216,7 @@ XBuffer ODBCDataAccess::GetFieldBytes(DataAccessField* field) {
     ODBCField* odbcField = AsODBCField(field);
     if (odbcField == nullptr) return XBuffer(kBlock);
     ado::Field adoField = GetAdoField(odbcField);
+    if (adoField.GetStatus() == ado::adFieldTruncated) return XBuffer(kBlock);  // over readByteLimit
     try {
         ado::Variant value;
         if ((adoField.GetAttributes() & ado::adFldLong) != 0) {

@@ -22,6 +22,7 @@ int ODBCDataAccess::RunQuery(const XString& sql) {
         const int32_t cursor = readForward ? ado::adOpenForwardOnly : ado::adOpenStatic;
         recordset->PutCursorLocation(readForward ? ado::adUseServer : ado::adUseClient);
         recordset->PutCursorType(cursor);
+        recordset->PutBinaryLimit(readByteLimit);
         recordset->Open(ado::Variant::Bstr(ToAdoText(sql)), connection, cursor, ado::adLockReadOnly,
                         ado::adCmdText);
     } catch (const ado::ComError& e) {
@@ -67,6 +68,12 @@ int ODBCDataAccess::GetRecordCount() {
         count = -1;
     }
     PutLog(8, "GetRecordCount: Validating RecordCount.");
+    if (count == -1 && readForward) {
+        // Counting would walk every row, the photos' bytes included, only for
+        // the walk to run the statement again: a query read forward is not counted.
+        PutLog(8, "GetRecordCount: The query is read forward; its rows are not counted.");
+        return -1;
+    }
     if (count == -1) {
         PutLog(8, "GetRecordCount: Lets determine record count manually.");
         count = 0;
@@ -92,19 +99,23 @@ bool Fetches(const ado::Recordset& recordset) {
 
 bool ODBCDataAccess::GetFirstRecord() {
     if (!recordset) return false;
+    // Away from the first row a forward-only recordset runs its statement again
+    // and reads the first row: whatever fails there (the driver, memory, a
+    // bogus length) must not pass for a result without rows.
+    const bool fetches = Fetches(*recordset);
     try {
         if (recordset->GetEOF() && recordset->GetBOF()) return false;
         recordset->MoveFirst();
         return !recordset->GetEOF();
     } catch (const ado::ComError& e) {
-        // Away from the first row a forward-only recordset runs its statement
-        // again: a failure there must not pass for a result without rows.
-        if (Fetches(*recordset)) throw MakeComException(e);
+        if (fetches) throw MakeComException(e);
         PutLog(8, XString("GetFirstRecord Error: ") + FromAdoText(e.Description()));
     } catch (const std::exception& e) {
+        if (fetches) throw;
         PutLog(8, e.what());
         PutLog(8, "GetFirstRecord Error: Unknown");
     } catch (...) {
+        if (fetches) throw;
         PutLog(8, "GetFirstRecord Error: Unknown");
     }
     return false;

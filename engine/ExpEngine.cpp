@@ -255,6 +255,8 @@ void ExpEngine::ExportDataSet(const DataSetDefinition& dataSet)
     BeginQueryTable(dataSet.displayName, dataSet.fileName, false);
     DeclareQuery(dataSet);
     if (dataSet.distinct) selectDistinct = true;
+    emptyDates = 0;
+    emptyDateSamples = XString();
     try {
         WriteTable(static_cast<RowFilter>(dataSet.rowFilter), XString());
         EndQueryTable();
@@ -263,6 +265,11 @@ void ExpEngine::ExportDataSet(const DataSetDefinition& dataSet)
         throw;
     }
     selectDistinct = false;
+    // Written as they are, with an empty date; the log tells which.
+    if (emptyDates > 0)
+        PutLog(4, dataSet.displayName + ": " + XString(emptyDates) +
+                      " rows written with an empty date: their date cannot be read (" + emptyDateSamples +
+                      (emptyDates > 5 ? "; ..." : "") + ").");
 }
 
 // ---- Condition helpers -----------------------------------------------------------

@@ -230,6 +230,10 @@ public:
     XString ImmunizationKey();
     XString DayKey();
     XString TumbleKey();
+    // The field's date (DataAccessBase::GetDate); one outside the calendar
+    // the program keeps (year 1, a date before the common era) is written
+    // empty, and counted for the data set's log (emptyDates).
+    XString GetDate() override;
     // A calendar date (GetDate); a date that cannot be read is written empty
     // as ever, and counted for the log (calendarUnreadable); a missing one is
     // written empty and not counted.
@@ -300,6 +304,11 @@ protected:
     // text") for the log.
     int calendarUnreadable = 0;
     XString calendarUnreadableSamples;
+    // Rows of the data set being written whose date was written empty because
+    // it lies outside the calendar, with the first few ("key K column: why").
+    int emptyDates = 0;
+    XString emptyDateSamples;
+    bool dateOutsideCalendar = false;  // of the last GetDate
 
 private:
     // The tables of the query being declared, by alias (owned by the query model).

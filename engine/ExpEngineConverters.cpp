@@ -31,10 +31,30 @@ XString ExpEngine::TrackScopedCurrent(bool zeroIsEmpty)
 
 XString ExpEngine::DayKey() { return TrackScopedCurrent(true); }
 
+XString ExpEngine::GetDate()
+{
+    const XString date = ODBCExpEngineBase::GetDate();
+    dateOutsideCalendar = false;
+    const OutputColumn* column = GetCurrentColumn();
+    if (date.Length() > 0 || column == nullptr) return date;
+    XString why = DateOutsideCalendar(column->GetField());
+    why.TrimRight(".");
+    if (why.Length() == 0) return date;
+    dateOutsideCalendar = true;
+    if (emptyDates++ < 5) {
+        // The row's key is its first column (not every data set has a key field).
+        const OutputColumn* first = outputColumns.At(0);
+        const XString key = first->GetField() != nullptr ? GetFieldString(first->GetField()) : XString();
+        emptyDateSamples += XString(emptyDateSamples.Length() > 0 ? "; " : "") + "key " + key + " " +
+                            column->GetField()->GetName() + ": " + why;
+    }
+    return date;
+}
+
 XString ExpEngine::CalendarDate()
 {
     XString date = GetDate();
-    if (date.Length() > 0) return date;
+    if (date.Length() > 0 || dateOutsideCalendar) return date;
     // No value at all is a missing date, written empty as any missing value is;
     // only a value that is there and names no date cannot be read.
     const XString text = GetCurrentFieldText();

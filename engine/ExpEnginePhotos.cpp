@@ -154,12 +154,22 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
                       "\"): " + reason + ".", method);
     };
 
-    // Only this query is read forward; the flag outlives the query model.
+    // Only this query is read forward, and a photo over the size limit is
+    // read no further than its length; the settings outlive the query model.
     struct ForwardRead {
         bool& flag;
-        explicit ForwardRead(bool& f) : flag(f) { flag = true; }
-        ~ForwardRead() { flag = false; }
-    } forward(readForward);
+        size_t& limit;
+        ForwardRead(bool& f, size_t& l) : flag(f), limit(l)
+        {
+            flag = true;
+            limit = PhotoWriter::kMaxPhotoBytes;
+        }
+        ~ForwardRead()
+        {
+            flag = false;
+            limit = 0;
+        }
+    } forward(readForward, readByteLimit);
     // A query that cannot be opened would pass for a school without photos.
     if (!OpenTable(true))
         LogAndThrow(2, XString("Photo query ") + photos.displayName + " could not be opened; no photo was written.",
@@ -172,7 +182,8 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
                 continue;
             }
             XString name = GetFieldString(ident);
-            const XBuffer photo = GetFieldBytes(photoField);
+            const bool tooLarge = FieldPassesByteLimit(photoField);
+            const XBuffer photo = tooLarge ? XBuffer(1) : GetFieldBytes(photoField);
             name.Trim();
             if (name.Length() == 0) name = keyText;
 
@@ -192,7 +203,8 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
                 }
             }
 
-            const PhotoWriter::Result result = ExtractPhoto(photo, name, GetGRXFolder(), kind);
+            const PhotoWriter::Result result =
+                tooLarge ? PhotoWriter::Oversized(name) : ExtractPhoto(photo, name, GetGRXFolder(), kind);
             if (result.outcome == PhotoWriter::kWritten) {
                 ++written;
                 claims[FoldedName(fileName)].written = true;

@@ -229,6 +229,13 @@ bool PhotoWriter::ConvertToJpeg(const uint8_t* data, uint32_t size, const char* 
     return false;
 }
 
+PhotoWriter::Result PhotoWriter::Oversized(const XString& name) {
+    Result result;
+    result.fileName = FileName(name);
+    return Refused(result, kNotAccepted,
+                   XString("larger than ") + XString(static_cast<int>(kMaxPhotoBytes)) + XString(" bytes"));
+}
+
 PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name, const XFileSpec& folder) {
     Result result;
     if (photo.Size() == 0 || photo.Data() == nullptr) return Refused(result, kEmpty, "no photo bytes");
@@ -247,10 +254,7 @@ PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name
         if (file.Exists()) return Refused(result, kExists, "a file of that name is already in the folder");
 
         const char* format = RasterFormat(photo.Data(), photo.Size());
-        if (photo.Size() > kMaxPhotoBytes) {
-            return Refused(result, kNotAccepted, XString("larger than ") + XString(static_cast<int>(kMaxPhotoBytes)) +
-                                                     XString(" bytes"));
-        }
+        if (photo.Size() > kMaxPhotoBytes) return Oversized(name);
         if (format == nullptr) {
             return Refused(result, kNotAccepted, "not a JPEG, PNG, GIF, BMP or TIFF image");
         }

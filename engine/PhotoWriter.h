@@ -78,6 +78,10 @@ public:
     // photo has bytes). Never throws.
     static Result Write(const XBuffer& photo, const XString& name, const XFileSpec& folder);
 
+    // What becomes of a photo of more than kMaxPhotoBytes under name: not
+    // accepted, "larger than 16777216 bytes".
+    static Result Oversized(const XString& name);
+
     // Installs the library's policy and limits; done once per process, before
     // the first photo.
     static void Restrict();

@@ -50,6 +50,11 @@ void Recordset::PutLockType(int32_t type) {
   lockType_ = type;
 }
 
+void Recordset::PutBinaryLimit(size_t bytes) {
+  if (open_) AdoError::Raise(adErrObjectOpen, kSource);
+  binaryLimit_ = bytes;
+}
+
 void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& activeConnection, int32_t cursorType,
                      int32_t lockType, int32_t options) {
   if (open_) AdoError::Raise(adErrObjectOpen, kSource);
@@ -80,6 +85,7 @@ void Recordset::Open(const Variant& source, const std::shared_ptr<Connection>& a
 
   columns_ = ResultReader::Describe(stmt.handle, connection);
   if (columns_.empty()) return;  // no result: the recordset stays closed, as in ADO
+  for (Column& column : columns_) column.byteLimit = binaryLimit_;
   rows_.Clear();
   position_ = 0;
   connection_ = activeConnection;

@@ -74,6 +74,14 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   // current one of a forward-only cursor.
   size_t BytesHeld() const { return rows_.BytesHeld(); }
 
+  // The longest binary value read, in bytes (not ADO's; 0, the default, for
+  // any length); may change only while closed. A longer value is read no
+  // further once its length (told by the driver with the first part, or
+  // counted) passes the limit: its field has no value and the status
+  // adFieldTruncated, so memory stays bounded by the limit, not by the value.
+  size_t GetBinaryLimit() const { return binaryLimit_; }
+  void PutBinaryLimit(size_t bytes);
+
  private:
   friend class Connection;
   friend class Field;
@@ -95,6 +103,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   int32_t cursorLocation_ = adUseServer;
   int32_t cursorType_ = adOpenForwardOnly;
   int32_t lockType_ = adLockReadOnly;
+  size_t binaryLimit_ = 0;
 
   bool open_ = false;
   std::shared_ptr<Connection> connection_;  // while open

@@ -6,6 +6,8 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ado/AdoTypes.h"
@@ -91,9 +93,19 @@ Cell FailedRead(SQLHSTMT stmt, Connection& connection) {
   return Failed(overflow ? adFieldDataOverflow : adFieldCantConvertValue, std::move(errors));
 }
 
+// Whether a value passes `limit` bytes: what was read so far, or the length
+// the driver told with the part just read (what was left before it).
+bool PassesLimit(size_t read, SQLLEN got, SQLLEN indicator, size_t limit) {
+  if (read > limit) return true;
+  return indicator != SQL_NO_TOTAL && read - static_cast<size_t>(got) + static_cast<size_t>(indicator) > limit;
+}
+
 // Reads a value as C type `cType` (SQL_C_BINARY, SQL_C_CHAR or SQL_C_WCHAR) in
-// pieces until complete; false when it is NULL.
-bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string& data, bool& failed) {
+// pieces until complete; false when it is NULL. A value longer than `limit`
+// bytes (0: any length) is read no further once its length, told or counted,
+// passes it: `passed` is then set and `data` left empty.
+bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string& data, bool& failed,
+                size_t limit = 0, bool* passed = nullptr) {
   static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
   alignas(SQLWCHAR) char buffer[8192];
   // Text pieces end in a NUL of their own width.
@@ -118,6 +130,11 @@ bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, std::string&
     if (indicator == SQL_NULL_DATA) return false;
     const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > piece) ? piece : indicator;
     data.append(buffer, static_cast<size_t>(got));
+    if (limit != 0 && PassesLimit(data.size(), got, indicator, limit)) {
+      *passed = true;
+      data.clear();
+      return true;
+    }
     if (rc == SQL_SUCCESS || got < piece) return true;
     // A long value whose length the driver tells (a photo) comes in one more
     // call straight into its place: thousands of small pieces cost more than
@@ -158,8 +175,13 @@ Cell DateCell(int year, int month, int day, int hour, int minute, int second, ui
   bool overflow = false;
   if (ResultReader::OleDate(year, month, day, hour, minute, second, ns, ole, overflow))
     return Valued(Variant::Date(ole), sizeof(double));
-  if (overflow)
-    return Failed(adFieldDataOverflow, DB_E_DATAOVERFLOW, u"The date is outside the range of an OLE date.");
+  if (overflow) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The date " + FromUtf8(date) +
+                                                                     u" is outside the range of an OLE date.",
+                                              u"ODBC", u"22018", 0)});
+  }
   return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's value is not a valid date and time.");
 }
 
@@ -179,7 +201,58 @@ Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& c
 // from the SQLite driver: it has no wide-character calls and gives UTF-8.
 bool WideText(const Connection& connection) { return connection.DbmsName() != "SQLite"; }
 
+// The SQLite driver makes an integer fit a narrower C type by cutting off its
+// high bits (4294967297 as an SQL_C_SLONG is 1), and reads a real kept in an
+// integer column only up to its point (1.0e+30 is 1). So its integers come as
+// text and are converted here; one that the column's type cannot hold gets the
+// overflow status that another driver's 22003 gives, with the value in the text.
+Cell IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& connection) {
+  std::string text;
+  bool failed = false;
+  if (!ReadPieces(stmt, col, SQL_C_CHAR, text, failed)) return Valued(Variant::Null(), 0);
+  if (failed) return FailedRead(stmt, connection);
+  Decimal number{};
+  bool overflow = false;
+  if (!ResultReader::ParseDecimal(text, number, overflow) && !overflow)
+    return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's integer value is not a number.");
+  using i128 = __int128;
+  i128 value = 0;
+  if (!overflow) {
+    unsigned __int128 magnitude = (static_cast<unsigned __int128>(number.hi32) << 64) | number.lo64;
+    for (int i = 0; i < number.scale; ++i) magnitude /= 10;  // toward zero, as the drivers convert
+    value = (number.sign & Decimal::DECIMAL_NEG) != 0 ? -static_cast<i128>(magnitude) : static_cast<i128>(magnitude);
+  }
+  i128 low = 0;
+  i128 high = UINT64_MAX;
+  switch (kind) {
+    case kI2: low = INT16_MIN; high = INT16_MAX; break;
+    case kI4: low = INT32_MIN; high = INT32_MAX; break;
+    case kI8: low = INT64_MIN; high = INT64_MAX; break;
+    case kUI1: high = UINT8_MAX; break;
+    case kUI2: high = UINT16_MAX; break;
+    case kUI4: high = UINT32_MAX; break;
+    default: break;
+  }
+  if (overflow || value < low || value > high)
+    return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The value " + FromUtf8(text) +
+                                                                     u" does not fit the column's integer type.",
+                                              u"ODBC", u"22003", 0)});
+  switch (kind) {
+    case kI2: return Valued(Variant::I2(static_cast<int16_t>(value)), 2);
+    case kI4: return Valued(Variant::I4(static_cast<int32_t>(value)), 4);
+    case kI8: return Valued(Variant::I8(static_cast<int64_t>(value)), 8);
+    case kUI1: return Valued(Variant::UI1(static_cast<uint8_t>(value)), 1);
+    case kUI2: return Valued(Variant::UI2(static_cast<uint16_t>(value)), 2);
+    case kUI4: return Valued(Variant::UI4(static_cast<uint32_t>(value)), 4);
+    default: return Valued(Variant::UI8(static_cast<uint64_t>(value)), 8);
+  }
+}
+
+bool IntegerKind(int kind) { return kind >= kI2 && kind <= kUI8; }
+
 Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
+  if (IntegerKind(column.kind) && !WideText(connection))
+    return IntegerFromText(stmt, col, static_cast<Kind>(column.kind), connection);
   switch (static_cast<Kind>(column.kind)) {
     case kText: {
       std::u16string text;
@@ -193,9 +266,14 @@ Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection&
     case kDecimal: {
       std::string data;
       bool failed = false;
-      if (!ReadPieces(stmt, col, column.kind == kBinary ? SQL_C_BINARY : SQL_C_CHAR, data, failed))
+      bool passed = false;
+      if (!ReadPieces(stmt, col, column.kind == kBinary ? SQL_C_BINARY : SQL_C_CHAR, data, failed,
+                      column.kind == kBinary ? column.byteLimit : 0, &passed))
         return Valued(Variant::Null(), 0);
       if (failed) return FailedRead(stmt, connection);
+      if (passed)
+        return Failed(adFieldTruncated, DB_E_ABORTLIMITREACHED,
+                      u"The value is longer than the recordset's binary limit; it was not read.");
       if (column.kind == kBinary) {
         const int32_t size = static_cast<int32_t>(data.size());
         return Valued(Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())), size);
@@ -375,6 +453,11 @@ bool ResultReader::OleDate(int year, int month, int day, int hour, int minute, i
   // Before 1899-12-30 the fraction still counts forward from midnight while the
   // day part is negative: 1899-12-29 06:00 is -1.25.
   oleDate = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  // Far from 1899-12-30 the double has no room for the last fraction of a
+  // second beside the day number and rounds it up to a whole day: the instant
+  // stays on its own day, at the last value before the next.
+  const double next = days >= 0 ? static_cast<double>(days) + 1 : static_cast<double>(days) - 1;
+  if (std::fabs(oleDate) >= std::fabs(next)) oleDate = std::nextafter(next, static_cast<double>(days));
   return true;
 }
 

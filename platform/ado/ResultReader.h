@@ -27,6 +27,7 @@ struct Column {
   int32_t type = 0;        // DataTypeEnum
   int32_t attributes = 0;  // FieldAttributeEnum bits
   int kind = 0;            // how the value is fetched (ResultReader's own)
+  size_t byteLimit = 0;    // binary: a longer value is not read (0: any length)
 };
 
 struct Cell {

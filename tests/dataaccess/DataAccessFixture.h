@@ -69,6 +69,8 @@ public:
     using ODBCDataAccess::orders;
     using ODBCDataAccess::quoteFieldNames;
     using ODBCDataAccess::quoteTableNames;
+    using ODBCDataAccess::readByteLimit;
+    using ODBCDataAccess::readForward;
     using ODBCDataAccess::recordset;
     using ODBCDataAccess::selectDistinct;
     using ODBCDataAccess::tables;

@@ -73,7 +73,12 @@ TEST_F(FieldReadTest, IntegersTextsDatesAndBytesOfEachColumnType) {
     Row(1);
     EXPECT_STREQ("42", access.GetFieldRawString(Field("num")).CStr());
     EXPECT_STREQ("5000000000", access.GetFieldString(Field("big")).CStr());
-    EXPECT_EQ(705032704, access.GetFieldInt(Field("big")));  // the low 32 bits
+    try {
+        access.GetFieldInt(Field("big"));
+        ADD_FAILURE() << "5000000000 was read as an int";
+    } catch (const XException& e) {
+        EXPECT_STREQ("column big: The value 5000000000 does not fit a 32-bit integer.", e.what());
+    }
     EXPECT_STREQ("  a\r\nb  ", access.GetFieldRawString(Field("txt")).CStr());
     EXPECT_STREQ("a\r\nb", access.GetFieldString(Field("txt")).CStr());
     // The hour is not padded: the time pattern pads only before a letter.
@@ -138,9 +143,9 @@ TEST_F(FieldReadTest, AValueThatCannotBeReadFailsWithTheFieldStatus) {
     } catch (const XException& e) {
         EXPECT_EQ(6u, e.Code());
         EXPECT_STREQ(
-            "Error number: 80040e57\tThe date is outside the range of an OLE date.\r\n"
+            "Error number: 80040e57\tThe date 0050-01-01 is outside the range of an OLE date.\r\n"
             "COM Error Code = 80040e57, Code Meaning = IDispatch error #3159\r\n"
-            "Source = ODBC, Description = The date is outside the range of an OLE date. Field Status: "
+            "Source = ODBC, Description = The date 0050-01-01 is outside the range of an OLE date. Field Status: "
             "adFieldDataOverflow - The data returned from the provider overflowed the data type of the field.",
             e.what());
     }
@@ -165,16 +170,17 @@ TEST_F(FieldReadTest, TranslatorsOnEveryVariantType) {
         {Variant::I2(-32768), "-32768", -32768},
         {Variant::I4(2147483647), "2147483647", 2147483647},
         {Variant::Int(-9), "-9", -9},
-        {Variant::I8(5000000000LL), "5000000000", 705032704},
+        {Variant::I8(2147483647LL), "2147483647", 2147483647},
+        {Variant::I8(-2147483648LL), "-2147483648", INT32_MIN},
         {Variant::UI1(200), "200", 200},
         {Variant::UI2(65535), "65535", 65535},
-        {Variant::UI4(4000000000u), "4000000000", -294967296},
-        {Variant::UI8(18446744073709551615ull), "18446744073709551615", -1},
+        {Variant::UI4(2147483647u), "2147483647", 2147483647},
+        {Variant::UI8(7), "7", 7},
         {Variant::R4(2.5f), "2.5", 2},
         {Variant::R8(-3.14159), "-3.1416", -3},
         {Variant::R8(100.0), "100", 100},
         {Variant::R8(0.0), "0", 0},
-        {Variant::R8(1e12), "1000000000000", 2147483647},
+        {Variant::R8(-2147483648.9), "-2147483648.9", INT32_MIN},
         {Variant::Dec(price), "12.5", 12},
         {Variant::Dec(loss), "-7.25", -7},
         {Variant::Dec(hundred), "100", 100},
@@ -195,6 +201,38 @@ TEST_F(FieldReadTest, TranslatorsOnEveryVariantType) {
         SCOPED_TRACE(c.text);
         EXPECT_STREQ(c.text, access.TranslateText(c.value).CStr());
         EXPECT_EQ(c.number, access.TranslateInt(c.value));
+    }
+}
+
+// A value beyond the int range is never wrapped to its low bits or stopped at
+// the end of the range: the read fails and quotes the value exactly.
+TEST_F(FieldReadTest, AnIntegerReadOfAValueBeyondTheIntRangeFails) {
+    using ado::Variant;
+    const ado::Decimal below{1, ado::Decimal::DECIMAL_NEG, 0x36, 0x35C9ADC5DE9FFFFFull};  // -99999999999999999999.9
+    const struct {
+        Variant value;
+        const char* shown;
+    } cases[] = {
+        {Variant::I8(9223372036854775807LL), "9223372036854775807"},
+        {Variant::I8(4294967297LL), "4294967297"},
+        {Variant::I8(-2147483649LL), "-2147483649"},
+        {Variant::UI4(2147483648u), "2147483648"},
+        {Variant::UI8(18446744073709551615ull), "18446744073709551615"},
+        {Variant::R8(2147483648.0), "2147483648"},
+        {Variant::R8(-1e20), "-100000000000000000000"},
+        {Variant::R4(3e9f), "3000000000"},
+        {Variant::Dec(below), "-99999999999999999999.9"},
+        {Variant::Bstr(u"2147483648"), "2147483648"},
+        {Variant::Bstr(u"99999999999999999999"), "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        try {
+            access.TranslateInt(c.value);
+            ADD_FAILURE() << "read as an int";
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string("The value ") + c.shown + " does not fit a 32-bit integer.", e.what());
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "AllocationLimit.h"
 #include "DataAccessFixture.h"
 #include "XException.h"
+#include "ado/Fields.h"
 
 using datest::TestAccess;
 
@@ -173,6 +175,52 @@ TEST_F(QueryExecutionTest, AForwardOnlyResultIsCountedByHand) {
                                         "8|GetRecordCount: Lets determine record count manually.|",
                                         "8|GetRecordCount: Found Record Count of 3|"}),
               access.log);
+}
+
+// Away from its first row a forward-only recordset runs its statement again
+// and reads the first row: any failure there (here memory running out for the
+// row's long value) fails the read as a driver's error does, and never passes
+// for a result without rows.
+TEST_F(QueryExecutionTest, AnyFailureWhileAForwardOnlyResultRewindsFailsTheRead) {
+    auto own = access.CreateRecordset();
+    // Row 9 holds a BLOB of 9000 bytes, row 1 one of 3.
+    own->Open(ado::Variant::Bstr(u"SELECT id, bl FROM vals WHERE id IN (1, 9) ORDER BY id DESC"), access.connection,
+              ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+    access.recordset = own;
+    ASSERT_TRUE(access.GetNextRecord());
+    {
+        AllocationLimit full(8000);
+        EXPECT_THROW(access.GetFirstRecord(), std::bad_alloc);
+    }
+    // The same read with room for the row.
+    ASSERT_TRUE(access.GetFirstRecord());
+    EXPECT_EQ(9, own->GetFields().GetItem(ado::Variant::I2(0)).GetValue().lVal);
+}
+
+// A binary value longer than the query's byte limit is read no further once
+// its length is known (the SQLite driver tells it with the first part): no
+// room is ever taken for it, the field says so and gives no bytes, and the
+// values within the limit read whole.
+TEST_F(QueryExecutionTest, ABinaryValueOverTheByteLimitIsNotRead) {
+    access.readForward = true;
+    access.readByteLimit = 1000;
+    ODBCField bl(nullptr, "bl", 1);
+    {
+        // Row 9 holds a BLOB of 9000 bytes, row 1 one of 3.
+        AllocationLimit room(4096);
+        ASSERT_EQ(0, access.RunQuery("SELECT id, bl FROM vals WHERE id IN (1, 9) ORDER BY id DESC"));
+    }
+    EXPECT_TRUE(access.FieldPassesByteLimit(&bl));
+    EXPECT_EQ(0u, access.GetFieldBytes(&bl).Size());
+    ASSERT_TRUE(access.GetNextRecord());
+    EXPECT_FALSE(access.FieldPassesByteLimit(&bl));
+    EXPECT_EQ(3u, access.GetFieldBytes(&bl).Size());
+
+    // Without a limit the long value reads whole.
+    access.readByteLimit = 0;
+    ASSERT_EQ(0, access.RunQuery("SELECT id, bl FROM vals WHERE id = 9"));
+    EXPECT_FALSE(access.FieldPassesByteLimit(&bl));
+    EXPECT_EQ(9000u, access.GetFieldBytes(&bl).Size());
 }
 
 // The writer's row loop over a real query: converters on every row.

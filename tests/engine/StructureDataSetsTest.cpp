@@ -462,6 +462,53 @@ TEST_F(StructureDataSetsTest, ARequiredColumnThatTheSisLacksEndsTheRun)
     }
 }
 
+// Puts back what a test changed in the fixture SIS, also when it fails.
+struct Undo {
+    std::function<void()> undo;
+    ~Undo() { undo(); }
+};
+
+// An integer that does not fit the 32-bit value it is read as is never
+// wrapped to its low bits or stopped at the end of the range: the run fails,
+// naming the data set, the column and the value, as a value too large for any
+// number does. The SQLite driver keeps such values in an INTEGER column.
+TEST_F(StructureDataSetsTest, AnIntegerBeyondTheRangeItIsReadAsFailsTheRun)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"9223372036854775807", "9223372036854775807"},
+        {"4294967297", "4294967297"},
+        {"2147483648", "2147483648"},
+        {"-2147483649", "-2147483649"},
+        {"-99999999999999999999.5", "-1.0e+20"},  // kept as a real
+        {"1e30", "1.0e+30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_NO_FATAL_FAILURE(ExecuteOnSis(std::string("UPDATE zattend SET inclass = ") + c.stored +
+                                             " WHERE attendc = 'T'"));
+        Undo undo{[] { ExecuteOnSis("UPDATE zattend SET inclass = 1 WHERE attendc = 'T'"); }};
+        StructureEngine engine;
+        try {
+            engine.Import(output, "7", {&ExpEngine::ExportAttendanceCodes});
+            ADD_FAILURE() << "the run went on: " << Output("AttCodes.grt");
+        } catch (const XException& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("Failed with error [Attendance Codes, column inclass: Error number: 80040e57\tThe "
+                                 "value " + std::string(c.shown) + " does not fit the column's integer type.\r\n",
+                                 0),
+                      0u)
+                << what;
+            EXPECT_NE(what.find("Field Status: adFieldDataOverflow"), std::string::npos) << what;
+            EXPECT_NE(what.find("] while writing file [AttCodes.grt] with query: SELECT "), std::string::npos)
+                << what;
+        }
+        engine.Disconnect();
+    }
+}
+
 // The statements of the sets whose shape is easiest to get wrong: the
 // begin-time condition of the bell tables and the nine tables of attendance.
 TEST_F(StructureDataSetsTest, StatementsAreTheDeclaredQueries)
@@ -539,12 +586,6 @@ TEST_F(StructureDataSetsTest, SecondRunCarriesOnlyTheChangedCode)
     EXPECT_NE(rows[0].find("03/17/2014"), std::string::npos) << rows[0];
     EXPECT_EQ(CachedPeriodRows()[0], "1001|2014-03-17|11-1|T");
 }
-
-// Puts the fixture SIS back whatever happens (it is shared by the suite).
-struct Undo {
-    std::function<void()> undo;
-    ~Undo() { undo(); }
-};
 
 // A period-attendance row whose date cannot be read (an impossible date, given
 // as its text) is neither cached nor sent: with an empty date it would merge with the
@@ -647,6 +688,22 @@ TEST_F(StructureDataSetsTest, CalendarDatesThatCannotBeReadAreWrittenEmptyAndLog
     EXPECT_EQ(engine.Logged(4, "Calendar: "),
               (std::vector<std::string>{"Calendar: 2 rows written with an empty date: their date cannot be read "
                                         "(track 11: \"first day\"; track 12: \"2013-09-31\")."}));
+}
+
+// A calendar date outside the calendar the program keeps (year 1) is written
+// empty, counted and logged like the other dates of a data set, once.
+TEST_F(StructureDataSetsTest, ACalendarDateOutsideTheCalendarIsWrittenEmptyAndLoggedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        ExecuteOnSis("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) "
+                     "VALUES (11, '0001-01-01', 3, NULL, 1, 101, 1)"));
+    Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate = '0001-01-01'"); }};
+    StructureEngine engine;
+    ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportCalendar}));
+    EXPECT_EQ(SortedLines(Output("Calendar.grt")).size(), SortedLines(Golden("Calendar.grt")).size() + 1);
+    EXPECT_EQ(engine.Logged(4, "Calendar: "),
+              (std::vector<std::string>{"Calendar: 1 rows written with an empty date: their date cannot be read (key "
+                                        "11 ddate: The date 0001-01-01 is outside the range of an OLE date)."}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <QString>
+#include <cmath>
 #include <cstdio>
 
 #include "SisDatabase.h"
@@ -224,6 +225,29 @@ TEST(AdoValues, CalendarDatesBecomeOleDates) {
     if (c.ok) {
       EXPECT_EQ(ole, c.ole) << c.y << "-" << c.m;
     }
+  }
+}
+
+// The last instant of a day is still that day: a fraction of a second that
+// the OLE date's double cannot hold beside the day number never rounds it into
+// the next day (9999-12-31 into a year 10000), nor before 1899-12-30, where the
+// day part is negative, into the day before.
+TEST(AdoValues, AFractionOfASecondNeverCarriesTheDatePastItsDay) {
+  const struct {
+    int y, m, d;
+    uint32_t ns;
+  } cases[] = {{9999, 12, 31, 999999000}, {9999, 12, 31, 999999999}, {2013, 10, 1, 999999999},
+               {1899, 12, 29, 999999999}, {100, 1, 1, 999999999},    {1600, 1, 1, 999000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+    double ole = 0;
+    bool overflow = false;
+    ASSERT_TRUE(ResultReader::OleDate(c.y, c.m, c.d, 23, 59, 59, c.ns, ole, overflow));
+    double midnight = 0;
+    ASSERT_TRUE(ResultReader::OleDate(c.y, c.m, c.d, 0, 0, 0, 0, midnight, overflow));
+    // The day part counts from 1899-12-30; the fraction adds to its size.
+    EXPECT_EQ(std::trunc(ole), midnight);
+    EXPECT_GT(std::fabs(ole), std::fabs(midnight) + 0.9999);
   }
 }
 

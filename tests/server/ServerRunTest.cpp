@@ -12,7 +12,9 @@
 
 #include <QString>
 
+#include "ODBCExpEngineBase.h"
 #include "PostgresServer.h"
+#include "XException.h"
 #include "ServerTest.h"
 #include "ado/Connection.h"
 #include "ado/Fields.h"
@@ -62,7 +64,18 @@ public:
     }
 };
 
-class ServerConnection : public ServerTest {};
+class ServerConnection : public ServerTest {
+protected:
+    // A read-only ADO connection to the sample on the server.
+    static std::shared_ptr<ado::Connection> OpenSampleSis() {
+        auto connection = ado::Connection::Create();
+        connection->PutMode(ado::adModeRead);
+        connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
+                         QString::fromStdString(PostgresServer::User()).toStdU16String(),
+                         QString::fromStdString(PostgresServer::Password()).toStdU16String());
+        return connection;
+    }
+};
 
 }  // namespace
 
@@ -122,11 +135,7 @@ TEST_F(ServerRun, NonAsciiTextComesOutOfTheWidePathAsFromSqlite) {
 }
 
 TEST_F(ServerConnection, TheTableHintNeverReachesTheServerButALiteralKeepsIt) {
-    auto connection = ado::Connection::Create();
-    connection->PutMode(ado::adModeRead);
-    connection->Open(u"Provider=MSDASQL;Persist Security Info=False;Data Source=SampleSIS;",
-                     QString::fromStdString(PostgresServer::User()).toStdU16String(),
-                     QString::fromStdString(PostgresServer::Password()).toStdU16String());
+    auto connection = OpenSampleSis();
     EXPECT_EQ(connection->DbmsName(), "PostgreSQL");
     // PostgreSQL refuses the hint: the statement runs only because it never
     // gets there; the literal holding it, and the text beyond ASCII around it,
@@ -213,4 +222,31 @@ TEST_F(ServerRun, AttendanceAtATimeOfDayOnTheRunsDayIsRead) {
     for (const std::string& row : CacheRows(folder))
         if (row.find("PERIOD_ATT|" + student + "|2026-03-11|") == 0) read.push_back(row);
     EXPECT_EQ(read.size(), keys.size()) << "of the rows at 08:00 on the run's day";
+}
+
+// Integers beyond the 32-bit value they are read as, from the server's bigint
+// and numeric types: the ADO layer hands them whole, and an int read of any
+// of them fails quoting the value, never giving its low 32 bits ("-1" for the
+// largest bigint, "1" for 4294967297) or the end of the range.
+TEST_F(ServerConnection, IntegersBeyondTheIntRangeAreNeverWrappedOrClamped) {
+    auto connection = OpenSampleSis();
+    auto recordset = ado::Recordset::Create();
+    recordset->PutCursorLocation(ado::adUseClient);
+    recordset->Open(ado::Variant::Bstr(u"SELECT 9223372036854775807::bigint, 4294967297::bigint, "
+                                       u"(-99999999999999999999.5)::numeric, 2147483648::numeric, 7::bigint"),
+                    connection, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    ODBCExpEngineBase access(3);
+    const char* const shown[] = {"9223372036854775807", "4294967297", "-99999999999999999999.5", "2147483648"};
+    for (int16_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(shown[i]);
+        try {
+            access.TranslateInt(recordset->GetFields().GetItem(ado::Variant::I2(i)).GetValue());
+            ADD_FAILURE() << "read as an int";
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string("The value ") + shown[i] + " does not fit a 32-bit integer.", e.what());
+        }
+    }
+    EXPECT_EQ(access.TranslateInt(recordset->GetFields().GetItem(ado::Variant::I2(4)).GetValue()), 7);
+    recordset->Close();
+    connection->Close();
 }

@@ -194,6 +194,28 @@ TEST_F(Photos, OnlyOnePhotoRowIsHeldAtATime)
     EXPECT_LT(engine->peakRowBytes, 2 * kPhotoBytes);  // and never a second one beside it
 }
 
+// A photo over the size limit is skipped as soon as the driver tells its
+// length: the row never holds its bytes (before, it was read whole and then
+// refused), so memory is bounded by the limit, not by the largest photo.
+TEST_F(Photos, APhotoOverTheSizeLimitIsSkippedWithoutBeingRead)
+{
+    Sql("CREATE TEMP TABLE d AS SELECT * FROM facdemo WHERE funiq = 708;"
+        "CREATE TEMP TABLE s AS SELECT * FROM facstat WHERE funiq = 708;"
+        "UPDATE d SET funiq = 801, facuniq = 'FB801', ident = 'B801'; INSERT INTO facdemo SELECT * FROM d;"
+        "UPDATE s SET funiq = 801, facuniq = 'FB801'; INSERT INTO facstat SELECT * FROM s;"
+        "INSERT INTO facphoto VALUES (801, 2014, zeroblob(" + std::to_string(PhotoWriter::kMaxPhotoBytes + 1) + "));");
+    Prepare();
+    engine->ExportStaffPhotos();
+    Sql("DELETE FROM facdemo WHERE funiq = 801; DELETE FROM facstat WHERE funiq = 801;"
+        "DELETE FROM facphoto WHERE funiq = 801;");
+
+    EXPECT_TRUE(Contains(Messages(7), "Photo skipped (Staff, key FB801, file \"B801.jpg\"): larger than 16777216 "
+                                      "bytes."));
+    EXPECT_TRUE(Contains(Messages(7), "Staff Photos: 6 written, 8 skipped."));
+    EXPECT_GT(engine->peakRowBytes, 0u);
+    EXPECT_LT(engine->peakRowBytes, size_t(1024 * 1024));
+}
+
 // A photo query that cannot be opened (an error the data-access layer reads
 // as a lost connection, so the opener gives up without raising) fails the
 // run: it used to pass for a school without photos ("0 written").
@@ -213,9 +235,25 @@ TEST_F(Photos, APhotoQueryThatCannotBeOpenedFailsTheRun)
     EXPECT_FALSE(engine->ReadsForward());
 }
 
-// A driver failure while the rows are walked (the statement run again for
-// the walk, a row fetched in it) fails the photo set instead of ending it
-// early as if the rows had run out.
+// Opening the photo query walks no row to count them (a count that would
+// only be logged): the statement runs once, each row is fetched once, and
+// every photo crosses the network once.
+TEST_F(Photos, ThePhotoStatementRunsOnceAndEachRowIsFetchedOnce)
+{
+    Prepare();
+    engine->countForwardRead = true;
+    engine->ExportStaffPhotos();
+    const int64_t executes = ado::FaultInjection::Calls(ado::FaultInjection::kExecute);
+    const int64_t fetches = ado::FaultInjection::Calls(ado::FaultInjection::kFetch);
+    ado::FaultInjection::Disarm();
+    EXPECT_TRUE(Contains(Messages(7), "Staff Photos: 6 written, 7 skipped."));
+    EXPECT_EQ(executes, 1);
+    EXPECT_EQ(fetches, 13 + 1);  // the 13 rows and the end
+}
+
+// A driver failure while the rows are walked (the statement run, a row
+// fetched) fails the photo set instead of ending it early as if the rows had
+// run out.
 TEST_F(Photos, AFailureWhileThePhotoRowsAreWalkedFailsThePhotoSet)
 {
     Prepare();
@@ -226,13 +264,8 @@ TEST_F(Photos, AFailureWhileThePhotoRowsAreWalkedFailsThePhotoSet)
     ado::FaultInjection::Disarm();
     engine->Disconnect();
     std::filesystem::remove_all(Out("Extracted Photos"));
-    // The photo query runs last: once to count its rows, then again for the
-    // walk; the last fetch of each finds the end.
-    const std::string head = "GetRecordCount: Found Record Count of ";
-    int64_t rows = -1;
-    for (const std::string& m : Messages(8))
-        if (m.compare(0, head.size(), head) == 0) rows = std::stoll(m.substr(head.size()));
-    ASSERT_GT(rows, 2);
+    // The photo query runs last; its last fetch finds the end.
+    const int64_t rows = 13;
     const struct {
         ado::FaultInjection::Kind kind;
         int64_t n;

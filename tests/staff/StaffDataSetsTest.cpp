@@ -210,3 +210,30 @@ TEST_F(StaffDataSets, AnOptionalColumnTheSisLacksIsLeftOutOfFileHeaderAndCustomF
                                                               "(612) 555-0702", "(612) 555-0704"}));
     for (const std::string& line : phones) EXPECT_EQ(Fields(line), 4u) << line;
 }
+
+// A fraction of a second never carries a date into a day that does not exist
+// (9999-12-31 at its last microsecond stays 12/31/9999), and a date outside the
+// calendar the program keeps (the OLE dates' years 100 to 9999) is written
+// empty, counted and logged at level 4 as a date that cannot be read.
+TEST_F(StaffDataSets, DatesAtTheEndsOfTheCalendarKeepTheirDayOrAreWrittenEmptyAndLogged)
+{
+    Sql("UPDATE facdemo SET birthdate = '9999-12-31 23:59:59.999999' WHERE funiq = 701;"
+        "UPDATE facdemo SET birthdate = '0001-01-01' WHERE funiq = 706;"
+        "UPDATE facdemo SET birthdate = '0099-12-31 23:59:59' WHERE funiq = 708;");
+    Prepare();
+    engine->ExportStaffDemographics();
+    Sql("UPDATE facdemo SET birthdate = '1970-02-03' WHERE funiq = 701;"
+        "UPDATE facdemo SET birthdate = NULL WHERE funiq IN (706, 708);");
+
+    const std::vector<std::string> staff = SortedLines(Out("Staff.grt"));
+    std::multiset<std::string> birthdates;
+    for (const std::string& line : staff)
+        if (line.rfind("FA701\t", 0) == 0 || line.rfind("FA706\t", 0) == 0 || line.rfind("FA708\t", 0) == 0)
+            birthdates.insert(line.substr(0, 5) + "=" + *Column({line}, 9).begin());
+    EXPECT_EQ(birthdates, (std::multiset<std::string>{"FA701=12/31/9999", "FA701=12/31/9999", "FA706=",
+                                                      "FA708="}));
+    EXPECT_EQ(Messages(4), (std::vector<std::string>{
+                               "Staff Demographics: 2 rows written with an empty date: their date cannot be read (key FA706 "
+                               "birthdate: The date 0001-01-01 is outside the range of an OLE date; key FA708 "
+                               "birthdate: The date 0099-12-31 is outside the range of an OLE date)."}));
+}

@@ -17,6 +17,7 @@
 
 #include "ExpEngine.h"
 #include "XClock.h"
+#include "ado/FaultInjection.h"
 
 namespace stafftest {
 
@@ -33,15 +34,34 @@ public:
     // The run's custom fields as "name|title|type|format", joined by ",".
     std::string CustomFields() const;
 
-    // Notes, at each read of a photo, the bytes the current recordset holds.
+    // Notes, at each read of a photo or a text, the bytes the current
+    // recordset holds.
     XBuffer GetFieldBytes(DataAccessField* field) override
     {
-        if (recordset) peakRowBytes = std::max(peakRowBytes, recordset->BytesHeld());
+        NoteRowBytes();
         return ExpEngine::GetFieldBytes(field);
+    }
+    XString GetFieldString(DataAccessField* field) override
+    {
+        NoteRowBytes();
+        return ExpEngine::GetFieldString(field);
+    }
+    void NoteRowBytes()
+    {
+        if (recordset) peakRowBytes = std::max(peakRowBytes, recordset->BytesHeld());
     }
     size_t peakRowBytes = 0;  // the most noted
     // Whether the next query is to be read forward.
     bool ReadsForward() const { return readForward; }
+
+    // With countForwardRead set, the ODBC calls are counted afresh
+    // (ado::FaultInjection) when a query that is read forward is opened.
+    int OpenQueryStatus() override
+    {
+        if (countForwardRead && readForward) ado::FaultInjection::Count();
+        return ExpEngine::OpenQueryStatus();
+    }
+    bool countForwardRead = false;
 };
 
 struct LogLine {
