@@ -206,15 +206,24 @@ bool WideText(const Connection& connection) { return connection.DbmsName() != "S
 // integer column only up to its point (1.0e+30 is 1). So its integers come as
 // text and are converted here; one that the column's type cannot hold gets the
 // overflow status that another driver's 22003 gives, with the value in the text.
-Cell IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& connection) {
+//
+// Text that is no number at all (SQLite keeps what it is given, '' or "12a" in
+// an INTEGER column) is left to the driver's own conversion, as it was always
+// read: false, and the caller reads the value again in its C type.
+bool IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& connection, Cell& cell) {
   std::string text;
   bool failed = false;
-  if (!ReadPieces(stmt, col, SQL_C_CHAR, text, failed)) return Valued(Variant::Null(), 0);
-  if (failed) return FailedRead(stmt, connection);
+  if (!ReadPieces(stmt, col, SQL_C_CHAR, text, failed)) {
+    cell = Valued(Variant::Null(), 0);
+    return true;
+  }
+  if (failed) {
+    cell = FailedRead(stmt, connection);
+    return true;
+  }
   Decimal number{};
   bool overflow = false;
-  if (!ResultReader::ParseDecimal(text, number, overflow) && !overflow)
-    return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's integer value is not a number.");
+  if (!ResultReader::ParseDecimal(text, number, overflow) && !overflow) return false;
   using i128 = __int128;
   i128 value = 0;
   if (!overflow) {
@@ -233,26 +242,31 @@ Cell IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& con
     case kUI4: high = UINT32_MAX; break;
     default: break;
   }
-  if (overflow || value < low || value > high)
-    return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The value " + FromUtf8(text) +
+  if (overflow || value < low || value > high) {
+    cell = Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The value " + FromUtf8(text) +
                                                                      u" does not fit the column's integer type.",
                                               u"ODBC", u"22003", 0)});
-  switch (kind) {
-    case kI2: return Valued(Variant::I2(static_cast<int16_t>(value)), 2);
-    case kI4: return Valued(Variant::I4(static_cast<int32_t>(value)), 4);
-    case kI8: return Valued(Variant::I8(static_cast<int64_t>(value)), 8);
-    case kUI1: return Valued(Variant::UI1(static_cast<uint8_t>(value)), 1);
-    case kUI2: return Valued(Variant::UI2(static_cast<uint16_t>(value)), 2);
-    case kUI4: return Valued(Variant::UI4(static_cast<uint32_t>(value)), 4);
-    default: return Valued(Variant::UI8(static_cast<uint64_t>(value)), 8);
+    return true;
   }
+  switch (kind) {
+    case kI2: cell = Valued(Variant::I2(static_cast<int16_t>(value)), 2); break;
+    case kI4: cell = Valued(Variant::I4(static_cast<int32_t>(value)), 4); break;
+    case kI8: cell = Valued(Variant::I8(static_cast<int64_t>(value)), 8); break;
+    case kUI1: cell = Valued(Variant::UI1(static_cast<uint8_t>(value)), 1); break;
+    case kUI2: cell = Valued(Variant::UI2(static_cast<uint16_t>(value)), 2); break;
+    case kUI4: cell = Valued(Variant::UI4(static_cast<uint32_t>(value)), 4); break;
+    default: cell = Valued(Variant::UI8(static_cast<uint64_t>(value)), 8); break;
+  }
+  return true;
 }
 
 bool IntegerKind(int kind) { return kind >= kI2 && kind <= kUI8; }
 
 Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
-  if (IntegerKind(column.kind) && !WideText(connection))
-    return IntegerFromText(stmt, col, static_cast<Kind>(column.kind), connection);
+  if (IntegerKind(column.kind) && !WideText(connection)) {
+    Cell cell;
+    if (IntegerFromText(stmt, col, static_cast<Kind>(column.kind), connection, cell)) return cell;
+  }
   switch (static_cast<Kind>(column.kind)) {
     case kText: {
       std::u16string text;

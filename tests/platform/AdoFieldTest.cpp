@@ -131,6 +131,23 @@ TEST_F(AdoField, ADateTheSqliteDriverCannotReadKeepsItsText) {
   }
 }
 
+// SQLite keeps whatever text an INTEGER column is given. Such text is no
+// value beyond the column's range: it reads as the driver has always read it
+// (up to its first non-digit), never as a failed read.
+TEST_F(AdoField, TextThatIsNoNumberInAnSqliteIntegerColumnReadsAsTheDriverReadsIt) {
+  auto recordset = Open(u"SELECT i, si, bi FROM vals WHERE id = 5");
+  Fields fields = recordset->GetFields();
+  const int64_t expected[] = {0, 12, 0};
+  for (int16_t i = 0; i < 3; ++i) {
+    Field field = fields.GetItem(Variant::I2(i));
+    SCOPED_TRACE(Utf8(field.GetName()));
+    EXPECT_EQ(field.GetStatus(), adFieldOK);
+    const Variant value = field.GetValue();
+    const int64_t read = value.vt == VT_I4 ? value.lVal : value.vt == VT_I2 ? value.iVal : value.llVal;
+    EXPECT_EQ(read, expected[i]) << "vt " << value.vt;
+  }
+}
+
 TEST_F(AdoField, AValueThatCannotBeConvertedFailsOnlyItsOwnRead) {
   auto recordset = Open(u"SELECT id, dt FROM vals WHERE id = 3");
   Field date = recordset->GetFields().GetItem(Variant::I2(1));

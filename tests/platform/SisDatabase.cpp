@@ -22,6 +22,7 @@ INSERT INTO vals VALUES (1, -2147483648, -32768, 200, 5000000000, 12.50, -7.25, 
 INSERT INTO vals (id) VALUES (2);
 INSERT INTO vals (id, dt) VALUES (3, '0050-01-01');
 INSERT INTO vals (id, dt, tm, ts) VALUES (4, 'first day', 'noon', '2013-09-31 10:00:00');
+INSERT INTO vals (id, i, si, bi) VALUES (5, '', '12a', 'none');
 CREATE TABLE big (tx TEXT, bl BLOB);
 INSERT INTO big
   WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000)
