@@ -162,10 +162,11 @@ protected:
     XString overlapDays;                   // the "OverlapInDays" setting
 
     // ======== Configuration change, update file and attendance cache ========
-    // Declared and defined by that part of the writer (GRXWriterUpdate.cpp,
-    // GRXWriterAttendance.cpp); keep it at the end of the class.
+    // Declared and defined by that part of the writer (GRXWriterConfigChange.cpp,
+    // GRXWriterCache.cpp, GRXWriterPeriodAttendance.cpp, GRXWriterUpdate.cpp);
+    // keep it at the end of the class.
 public:
-    // -- Configuration change (GRXWriterAttendance.cpp) --
+    // -- Configuration change (GRXWriterConfigChange.cpp) --
     // The writer's start of an extraction: the global folder recorded last,
     // the configuration-change test and, on a change, the clean-up; both
     // recorded update dates are forgotten then. Then the check of the cache.
@@ -179,7 +180,7 @@ public:
     // Records the run's configuration in SchoolConfig.xml.
     void WriteSchoolConfig();
 
-    // -- The attendance cache, Attendance.db (GRXWriterAttendance.cpp) --
+    // -- The attendance cache, Attendance.db (GRXWriterCache.cpp) --
     // Opens (creating it when missing) "Attendance/Attendance.db" under folder,
     // or under the GRX folder when folder does not exist; an open cache stays
     // as it is. False when it cannot be opened.
@@ -223,7 +224,7 @@ public:
     bool AttendanceTableExists(const char* name);
     sqlite::Database* GetAttendanceDatabase() { return &attendanceDatabase; }
 
-    // -- Writing period attendance (GRXWriterAttendance.cpp) --
+    // -- Writing period attendance (GRXWriterPeriodAttendance.cpp) --
     // Opens the cache and its table, reads the update date and moves it back
     // by the overlap days, and begins the table whose fields the caller
     // declares. Throws when the cache or the table cannot be had.

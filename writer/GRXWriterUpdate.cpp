@@ -1,8 +1,8 @@
 // The writer's configuration record (SchoolConfig.xml at the end of every
 // extraction) and the update file, "Update YYYYMMDDHHNNSS.GRU": the changed
 // cached attendance inline, between the head that the main import file shares
-// and the timing block. The configuration-change test and the attendance cache
-// are in GRXWriterAttendance.cpp.
+// and the timing block. The configuration-change test is in
+// GRXWriterConfigChange.cpp, the attendance cache in GRXWriterCache.cpp.
 #include "GRXWriter.h"
 
 #include <chrono>

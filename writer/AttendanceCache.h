@@ -1,0 +1,34 @@
+// The names and texts the writer's attendance files share (GRXWriterConfigChange.cpp,
+// GRXWriterCache.cpp, GRXWriterPeriodAttendance.cpp): the cache's file and
+// tables, the form of a cached date and a table's key column, and what a run
+// says when the cache is held by another process. Defined once here, so the
+// clean-up, the cache and the writing of rows never disagree on them.
+#pragma once
+
+#include "XException.h"
+#include "XString.h"
+
+namespace AttendanceCache {
+
+const char* const kDailyTable = "DAILY_ATT";
+const char* const kPeriodTable = "PERIOD_ATT";
+const char* const kCacheFolder = "Attendance";
+const char* const kCacheFile = "Attendance.db";
+
+// The date form of attdate; textual order is date order.
+const char* const kCacheDatePattern = "yyyy-mm-dd";
+
+inline const char* KeyColumn(const char* table) {
+    return XString(table) == kDailyTable ? "timeframe" : "perkey";
+}
+
+// What the run says when another process keeps the cache locked: before the
+// run and while it reads alike.
+inline XString HeldByAnotherProcess(const XString& path, const XString& cause) {
+    return XString("Attendance: The attendance cache ") + path + " is held by another process (" + cause +
+           "). Nothing was changed; run again once that process has finished.";
+}
+
+inline XString Detail(const XException& e) { return XString(e.Detail()); }
+
+}  // namespace AttendanceCache

@@ -1,0 +1,304 @@
+// The attendance cache, Attendance/Attendance.db under the GRX folder: opening
+// and checking it before the run, creating and dropping its tables, blanking
+// the re-read span, and the checks that the file the run holds is still the
+// one at its path.
+//
+// Attendance is what parents and teachers act on, so a cache that cannot be
+// opened, read or kept ends the run: a run that went on without it would send
+// an update that misses changes and record an update date past them.
+#include "GRXWriter.h"
+
+#include "AttendanceCache.h"
+#include "XException.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+using namespace AttendanceCache;
+
+namespace {
+
+// What SQLite may leave beside a database file; a cache deleted without them
+// could come back to life from its journal.
+const char* const kCacheCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Open flags of the cache: read-write, create when missing.
+const int kOpenReadWriteCreate = 6;
+// Read-write without creating: a journal left by a run that was killed is
+// rolled back, as the run's own open would.
+const int kOpenReadWrite = 2;
+
+// CREATE TABLE of both cache tables: the table, twelve columns, four key columns.
+const char* const kCreateTableFormat =
+    "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
+    "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
+    "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))";
+
+// The header name the export counts a row without one under.
+const char* DefaultHeader(const char* table) {
+    return XString(table) == kDailyTable ? "AttTimeFrameRef" : "AttPerRef";
+}
+
+}  // namespace
+
+bool GRXWriter::SetAttendanceDatabase(const char* folder) {
+    return OpenAttendanceDatabase(attendanceDatabase, folder);
+}
+
+bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder) {
+    static const char* const kMethod = "SetAttendanceDatabase";
+    XFileSpec path(folder);
+    path.MakeFolder();
+    if (!path.Exists()) {
+        PutLog(8, XString("Folder does not exist") + folder + " trying: " + grxFolder.GetPath(), kMethod);
+        path = grxFolder;
+    }
+    // Folder failures pass to the caller.
+    path.SetFolder(kCacheFolder);
+    path.Create();
+    path.SetName(kCacheFile);
+    try {
+        if (!db.IsOpen()) {
+            db.Open(path.GetPath(), kOpenReadWriteCreate);
+            if (&db == &attendanceDatabase) RememberCacheFile(path.GetPath());
+        }
+        return true;
+    } catch (const XException& e) {
+        PutLog(8, XString("Set Database: ") + Detail(e), kMethod);
+        PutLog(8, XString("Tried to set: ") + folder + " tried: " + path.GetPath(), kMethod);
+        return false;
+    }
+}
+
+bool GRXWriter::CreateAttendanceTable(const char* table) {
+    XString name(table);
+    createTableFailure = XString();
+    try {
+        if (name == kDailyTable || name == kPeriodTable) {
+            const char* key = KeyColumn(table);
+            attendanceDatabase.Execute(kCreateTableFormat, table, "stdkey", "attdate", key, "reason", "excused",
+                                       "absent", "tardy", "truant", "discipline", "header", "oldcode", "newcode",
+                                       "stdkey", "attdate", key, "header");
+        }
+        return true;
+    } catch (const XException& e) {
+        PutLog(8, XString("Attendance: Create Table Failed: ") + table + ": " + Detail(e));
+        createTableFailure = Detail(e).Length() > 0 ? Detail(e) : XString(e.what());
+        return false;
+    }
+}
+
+void GRXWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from) {
+    XString fromText = from.Format(kCacheDatePattern);
+    try {
+        attendanceDatabase.Execute("UPDATE %s SET %s='' WHERE %s >= '%s'", table, "newcode", "attdate",
+                                   fromText.CStr());
+    } catch (const XException& e) {
+        // Rows left with their codes would not be exported when they left the
+        // SIS; the run stops instead.
+        PutLog(8, XString("Attendance::BlankNewCodeInSQLiteDB: ") + Detail(e));
+        throw;
+    }
+}
+
+void GRXWriter::NameDefaultHeaderRows(const char* table) {
+    const char* const unnamed = "(header IS NULL OR header = '')";
+    const char* header = DefaultHeader(table);
+    const char* key = KeyColumn(table);
+    try {
+        // Nearly every cache has none: one read, no change.
+        sqlite::Query any(attendanceDatabase);
+        any.Prepare("SELECT 1 FROM %s WHERE %s LIMIT 1", table, unnamed);
+        if (!any.Step()) return;
+        any.Finalize();
+        attendanceDatabase.Execute("UPDATE OR IGNORE %s SET header = '%s' WHERE %s", table, header, unnamed);
+        // What is left has a named row under its key already (or a row of the
+        // other unnamed form, just named): that row stays and goes out again,
+        // since the host may have taken either of the two lines sent for the key.
+        attendanceDatabase.Execute("UPDATE %s SET oldcode = NULL WHERE header = '%s' AND (stdkey, attdate, %s) IN "
+                                   "(SELECT stdkey, attdate, %s FROM %s WHERE %s)",
+                                   table, header, key, key, table, unnamed);
+        attendanceDatabase.Execute("DELETE FROM %s WHERE %s", table, unnamed);
+    } catch (const XException& e) {
+        PutLog(8, XString("Attendance::NameDefaultHeaderRows: ") + Detail(e));
+        throw;
+    }
+}
+
+bool GRXWriter::CheckUpdateConfig(const char* element) { return CheckUpdateConfig(attendanceDatabase, element); }
+
+bool GRXWriter::CheckUpdateConfig(sqlite::Database& db, const char* element) {
+    XDateTime updated;
+    try {
+        sqlite::Query query(db);
+        query.Prepare("SELECT UPDATED FROM UPDATECONFIG WHERE ELEMENT='%s'", element);
+        PutLog(9, XString("UpdateConfig Query: ") + query.Sql());
+        // The last row counts.
+        while (query.Step()) updated.FromString(query.StringColumn("UPDATED"));
+    } catch (const XException& e) {
+        // Typically "no such table": nothing forbids the drop.
+        PutLog(8, XString("Check SQLite Update Date: ") + Detail(e));
+        return true;
+    }
+    // A missing value ends up far in the past. A time from 9999-12-31 12:00
+    // on (a "never drop" value) has no twelve hours after it in the calendar:
+    // it is in the future, and never fails the clean-up.
+    const XDateTime lastThatAddsUp(XDate().SetYMD(9999, 12, 31), XTime(12 * 3600 * 1000));
+    if (!(lastThatAddsUp > updated)) return false;
+    updated.Add(0, 0, 0, 12, 0, 0, 0);
+    return Now() > updated;
+}
+
+void GRXWriter::DropAttendanceTable(const char* table) {
+    // Asked through the virtual test, which a task may refine.
+    if (!CheckUpdateConfig(table)) return;
+    DropTable(attendanceDatabase, table);
+}
+
+void GRXWriter::DropAttendanceTable(sqlite::Database& db, const char* table) {
+    if (!CheckUpdateConfig(db, table)) return;
+    DropTable(db, table);
+}
+
+void GRXWriter::DropTable(sqlite::Database& db, const char* table) {
+    XString name(table);
+    try {
+        if (name == kDailyTable || name == kPeriodTable) db.Execute("DROP TABLE %s", table);
+    } catch (const XException& e) {
+        PutLog(3, XString("Failed to Drop table: ") + table + ": " + Detail(e));
+    }
+}
+
+void GRXWriter::CheckAttendanceDatabase() {
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    file.SetName(kCacheFile);
+    if (!file.Exists()) return;
+    XString problem;
+    XString heldBy;  // the lock another process kept through the whole wait
+    XFileSpec asFolder(file);
+    asFolder.MakeFolder();
+    if (asFolder.Exists()) {
+        problem = "a folder stands in its place";
+    } else {
+        try {
+            sqlite::Database db;
+            db.Open(file.GetPath(), kOpenReadWrite);
+            // Every page is read, so a file cut short shows here and not
+            // halfway through the update.
+            sqlite::Query check(db, "PRAGMA quick_check");
+            const char* answer = check.Step() ? check.StringColumn("quick_check") : nullptr;
+            if (answer == nullptr || XString(answer) != "ok") problem = answer != nullptr ? answer : "no answer";
+            check.Finalize();
+            // Another process that is writing lets the check read, but would
+            // stop the run's first write after the same wait: ask for the
+            // write lock now, while nothing has changed. Other refusals (a
+            // read-only file) are left to the write itself, as before.
+            if (problem.Length() == 0) {
+                try {
+                    db.Execute("BEGIN IMMEDIATE");
+                    db.Execute("ROLLBACK");
+                } catch (const sqlite::BusyError&) {
+                    throw;
+                } catch (const XException&) {
+                }
+            }
+        } catch (const sqlite::BusyError& e) {
+            heldBy = Detail(e).Length() > 0 ? Detail(e) : XString("database is locked");
+        } catch (const XException& e) {
+            problem = Detail(e).Length() > 0 ? Detail(e) : XString("it cannot be opened");
+        }
+    }
+    // A lock is no damage: moving the file away would lose the cache that the
+    // other process is using.
+    if (heldBy.Length() > 0) LogAndThrow(3, HeldByAnotherProcess(file.GetPath(), heldBy));
+    if (problem.Length() == 0) return;
+    LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" + problem +
+                       "). It is left as it is: move it away or delete it, and the next run starts a new one.");
+}
+
+void GRXWriter::ForgetUpdateDatesWithoutCache() {
+    if (updateDate.IsNull() || updateDate == XDate(0)) return;
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    file.SetName(kCacheFile);
+    XString lost;
+    if (!file.Exists()) {
+        lost = " is missing";
+    } else {
+        // CheckAttendanceDatabase has opened it already: it can be read.
+        sqlite::Database db;
+        try {
+            db.Open(file.GetPath(), kOpenReadWrite);
+            if (!AttendanceTableExists(&db, kPeriodTable)) lost = " holds no attendance table";
+        } catch (const XException& e) {
+            PutLog(8, XString("Attendance: Cache not read: ") + Detail(e));
+        }
+    }
+    if (lost.Length() == 0) return;
+    PutLog(4, XString("The attendance cache ") + file.GetPath() + lost +
+                  ", though SchoolConfig.xml records an update date (" + updateDate.Format("mm/dd/yyyy") +
+                  "): the whole school year is read and sent again. Attendance deleted in the SIS before this run "
+                  "cannot be sent as deleted.");
+    updateDate = XDate();
+    updateDateTime = XDateTime();
+}
+
+void GRXWriter::RememberCacheFile(const XString& path) {
+    struct stat info;
+    // The system path, as SQLite was given it.
+    cacheFileKnown = ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &info) == 0;
+    cacheFilePath = path;
+    cacheFileDevice = cacheFileKnown ? static_cast<uint64_t>(info.st_dev) : 0;
+    cacheFileInode = cacheFileKnown ? static_cast<uint64_t>(info.st_ino) : 0;
+}
+
+void GRXWriter::CheckAttendanceCacheInPlace() {
+    if (!cacheFileKnown || !attendanceDatabase.IsOpen()) return;
+    struct stat info;
+    const std::string systemPath = XFileSpec::SystemPath(cacheFilePath.CStr());
+    if (::stat(systemPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == cacheFileDevice &&
+        static_cast<uint64_t>(info.st_ino) == cacheFileInode)
+        return;
+    // Logged once, by the run that fails with it.
+    const XString text = XString("Attendance: The attendance cache ") + cacheFilePath +
+                         " was removed or replaced while this run used it. Nothing of this update was sent; run "
+                         "again.";
+    throw XException(text.CStr(), 0);
+}
+
+void GRXWriter::DeleteAttendanceDatabase() {
+    // Prepared statements would keep the connection from closing.
+    ReleaseRowStatements();
+    attendanceDatabase.Close();
+    cacheFileKnown = false;
+    // A cache that stays would be exported under the new configuration,
+    // so a file that cannot be deleted fails the run.
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    try {
+        file.SetName(kCacheFile);
+        file.Delete();
+        for (const char* suffix : kCacheCompanions) {
+            file.SetName(XString(kCacheFile) + suffix);
+            file.Delete();
+        }
+    } catch (const XException&) {
+        PutLog(8, "Attendance: Database could not be deleted");
+        throw;
+    }
+}
+
+bool GRXWriter::AttendanceTableExists(const char* name) { return AttendanceTableExists(&attendanceDatabase, name); }
+
+bool GRXWriter::AttendanceTableExists(sqlite::Database* db, const char* name) {
+    try {
+        sqlite::Query query(*db);
+        query.Prepare("SELECT * FROM sqlite_master WHERE type='table' AND name='%s'", name);
+        return query.Step();
+    } catch (const XException& e) {
+        PutLog(8, XString("SQLite: Create Table Failed: ") + name + ": " + Detail(e));
+        return false;
+    }
+}
