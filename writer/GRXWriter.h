@@ -359,9 +359,12 @@ private:
     XString attendanceDateText;
     XDate attendanceDate;
     // Rows of the window left out because their date cannot be read, with the
-    // first few of them ("student key: text") for the log.
+    // first few of them ("student key: text") for the log; and apart from them
+    // the rows without a date at all ("student key").
     int unreadableDates = 0;
     XString unreadableDateSamples;
+    int missingDates = 0;
+    XString missingDateSamples;
     // The file attendanceDatabase opened (path, device and inode), for
     // CheckAttendanceCacheInPlace; cacheFileKnown is false while none is open.
     bool cacheFileKnown = false;

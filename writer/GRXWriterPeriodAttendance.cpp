@@ -144,8 +144,8 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
     XDate windowStart, windowEnd;
     XString title = currentTableName;
     attendanceFilterCount = 0;
-    unreadableDates = 0;
-    unreadableDateSamples = XString();
+    unreadableDates = missingDates = 0;
+    unreadableDateSamples = missingDateSamples = XString();
     attendanceDateText = XString();
     attendanceDatabase.Execute("begin transaction");
     cacheTransactionOpen = true;
@@ -233,10 +233,13 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             FlushCacheLog();
             std::rethrow_exception(failure);
         }
-        if (unreadableDates > 0)
-            PutLog(4, currentTableName + ": " + XString(unreadableDates) +
-                          " rows left out: their date cannot be read (" + unreadableDateSamples +
-                          (unreadableDates > 5 ? "; ..." : "") + ").");
+        const auto logLeftOut = [&](int count, const char* why, const XString& samples) {
+            if (count > 0)
+                PutLog(4, currentTableName + ": " + XString(count) + " rows left out: " + why + " (" + samples +
+                              (count > 5 ? "; ..." : "") + ").");
+        };
+        logLeftOut(unreadableDates, "their date cannot be read", unreadableDateSamples);
+        logLeftOut(missingDates, "they have no date", missingDateSamples);
         attendanceDatabase.Execute("commit transaction");
     } catch (...) {
         PutLog(7, "Write Attendance Table: Failed with Error.  Cleaning up.");
@@ -464,15 +467,16 @@ bool GRXWriter::WriteAttendanceRow(const char* table) {
     // counted, and the first few go into the log.
     if (dateColumn != nullptr && !dated) {
         const int kSamples = 5;
-        if (unreadableDates++ < kSamples) {
-            currentColumn = dateColumn->column;
-            XString text = GetCurrentFieldText();
-            if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
+        currentColumn = dateColumn->column;
+        const XString text = GetCurrentFieldText();
+        if (outputColumns.Count() > 0) currentColumn = outputColumns.At(outputColumns.Count() - 1);
+        // No value at all is a missing date, not one that cannot be read: counted apart.
+        const bool missing = text.Length() == 0;
+        XString& samples = missing ? missingDateSamples : unreadableDateSamples;
+        if ((missing ? missingDates : unreadableDates)++ < kSamples) {
             XString key = row.range ? row.rangeStart + "-" + row.rangeEnd : row.key;
-            // A driver may hand a date it cannot read as no value at all.
-            unreadableDateSamples += XString(unreadableDateSamples.Length() > 0 ? "; " : "") + "student " +
-                                     row.stdkey + " " + row.keyHeader + " " + key + ": " +
-                                     (text.Length() > 0 ? XString("\"") + text + "\"" : XString("no value"));
+            samples += XString(samples.Length() > 0 ? "; " : "") + "student " + row.stdkey + " " + row.keyHeader +
+                       " " + key + (missing ? XString() : XString(": \"") + text + "\"");
         }
         return false;
     }

@@ -411,6 +411,36 @@ TEST_F(AttendanceCacheTest, AWindowThatCannotBeOpenedFailsTheStep) {
     EXPECT_NO_THROW(Sql("begin transaction; commit transaction"));
 }
 
+// A row without a readable date is left out: the date is part of the cache's
+// key. A row with no date at all has no date that cannot be read: the two
+// kinds are counted and logged apart, each with its first rows.
+TEST_F(AttendanceCacheTest, RowsWithoutADateAreLeftOutAndLoggedApartFromDatesThatCannotBeRead) {
+    // A window query that lets rows without a date through.
+    struct Unfiltered : AttendanceSource {
+        void FilterAttendance(const XDate&, const XDate&) override { SetRows(attendance); }
+    } unfiltered;
+    ASSERT_TRUE(unfiltered.SetGRXFolder(QString::fromStdString(Folder() + "unfiltered")));
+    TestClock::Set(2012, 9, 5);  // one window
+    unfiltered.attendance = {{"S1", "1", "", "A"},
+                             {"S2", "2", "02/30/2012", "A"},
+                             {"S3", "3", "", "T"},
+                             {"S4", "1", "09/04/2012", "A"}};
+
+    unfiltered.ExportPeriodAttendance();
+
+    EXPECT_EQ(std::vector<std::string>{"S4|2012-09-04|1|AttPerRef|~|A"},
+              CacheRows(Folder() + "unfiltered/Attendance/Attendance.db"));
+    std::vector<std::string> warnings;
+    for (const auto& line : unfiltered.log)
+        if (line.rfind("4|", 0) == 0) warnings.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{
+                  "4|Student Period Attendance: 1 rows left out: their date cannot be read (student S2 AttPerRef 2: "
+                  "\"02/30/2012\").|",
+                  "4|Student Period Attendance: 2 rows left out: they have no date (student S1 AttPerRef 1; "
+                  "student S3 AttPerRef 3).|"}),
+              warnings);
+}
+
 // Every cache write that fails ends the step with an exception, so the run
 // fails instead of exporting blanked rows.
 TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {

@@ -154,6 +154,10 @@ public:
     void ClearQuery() override {}
     XString BuildQuery() override { return "SELECT * FROM memory"; }
     XString* GetDataSource() override { return &dataSource; }
+    // The current cell's text as stored, as the data layer gives a value's raw text.
+    XString GetCurrentFieldText() override {
+        return Cell(static_cast<MemoryField*>(GetCurrentColumn()->GetField())->Index());
+    }
 
 private:
     XString Cell(size_t column) const {
