@@ -86,8 +86,8 @@ bool ExpEngine::Run(ParamMap params, int flags)
         Connect(connectionString);
         if (!SchoolIsInSIS(district, schoolNumber)) {
             const XString text = XString("School \"") + schoolNumber + "\" of district \"" + district +
-                                 "\" is not in the SIS (the school is named by its key, not its code). Nothing in "
-                                 "the output folder was changed.";
+                                 "\" is not in the SIS (the school is named by its key, not its code). Its import "
+                                 "files, update files and attendance cache were left as they were.";
             throw XException(text.CStr(), 0);
         }
         StartExtraction(connectionString, false);

@@ -74,8 +74,8 @@ TEST_F(UnknownSchoolTest, ARunForASchoolTheSisDoesNotHoldFailsAndChangesNothing)
 
         ExpectFailureReported(folder, failed);
         const std::string message = std::string("School \"") + c.school + "\" of district \"" + c.district +
-                                    "\" is not in the SIS (the school is named by its key, not its code). Nothing "
-                                    "in the output folder was changed.";
+                                    "\" is not in the SIS (the school is named by its key, not its code). Its "
+                                    "import files, update files and attendance cache were left as they were.";
         EXPECT_NE(Logs(logs).find(message), std::string::npos) << Logs(logs);
         EXPECT_EQ(Everything(folder), before);
     }
