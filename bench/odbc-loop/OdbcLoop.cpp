@@ -4,13 +4,14 @@
 // driver says the value goes on), and nothing else: what reading the rows a run
 // reads costs without the bridge.
 //
-//   bench_odbc_loop DSN USER PASSWORD [--read=described|bound|BYTES] < statements.sql
+//   bench_odbc_loop DSN USER PASSWORD [--read=bound|described|BYTES] < statements.sql
 //
 // How the values are read (the default is the fastest found, README.md):
-//   described  SQLGetData into a buffer of each column's own, sized to the column
-//              as SQLDescribeCol gives it (256 bytes for a column without a size)
-//   bound      the same buffers bound with SQLBindCol, filled by SQLFetch; a
-//              value longer than its buffer is read again whole with SQLGetData
+//   bound      a buffer of each column's own, sized to the column as
+//              SQLDescribeCol gives it (256 bytes for a column without a size),
+//              bound with SQLBindCol and filled by SQLFetch; a value longer than
+//              its buffer is read again whole with SQLGetData
+//   described  the same buffers, each value read into its own with SQLGetData
 //   BYTES      SQLGetData into one buffer of that many bytes for every column
 // The buffer's size matters: the SQLite ODBC driver pads the whole buffer it is
 // given for text (strncpy), so a large buffer costs on every value.
@@ -70,11 +71,11 @@ void ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, char* buffer, SQLLEN size, Co
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string read = "described";
+    std::string read = "bound";
     if (argc == 5) read = std::strncmp(argv[4], "--read=", 7) == 0 ? argv[4] + 7 : "";
     const long shared = std::atol(read.c_str());
     if ((argc != 4 && argc != 5) || (read != "described" && read != "bound" && shared < 2)) {
-        std::fprintf(stderr, "usage: %s DSN USER PASSWORD [--read=described|bound|BYTES] < statements.sql\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DSN USER PASSWORD [--read=bound|described|BYTES] < statements.sql\n", argv[0]);
         return 2;
     }
     SQLHENV env = SQL_NULL_HENV;
