@@ -1,8 +1,8 @@
 // The bare ODBC loop: the anchor of bench/end-to-end.sh. It runs SQL statements,
 // one a line on standard input, through an ODBC data source, reading every row
-// with SQLFetch and every column with SQLGetData as text (continued while the
-// driver says the value goes on), and nothing else: what reading the rows a run
-// reads costs without the bridge.
+// with SQLFetch and every column of it as text, whole (a value longer than its
+// buffer is read on), and nothing else: what reading the rows a run reads costs
+// without the bridge.
 //
 //   bench_odbc_loop DSN USER PASSWORD [--read=bound|described|BYTES] < statements.sql
 //
