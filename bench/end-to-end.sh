@@ -5,7 +5,8 @@
 #   bare    the anchor: the SIS statements that full run ran (its level-9 log lines,
 #           decoded) through the same data source by bench_odbc_loop, a bare C++
 #           loop of SQLExecDirect, SQLFetch and SQLGetData of every column into a
-#           buffer: what reading the same rows costs without the bridge
+#           buffer of its own sized to the column: what reading the same rows
+#           costs without the bridge
 #   isql    the same statements through unixODBC's isql, dumped to /dev/null
 #   update  an update-only run (--att) right after the full run, nothing changed
 # and prints wall time and peak resident memory of each, with the ratios
