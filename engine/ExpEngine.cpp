@@ -84,12 +84,7 @@ bool ExpEngine::Run(ParamMap params, int flags)
         // hold would only give empty files (and a host importing them would
         // empty its roster).
         Connect(connectionString);
-        if (!SchoolIsInSIS(district, schoolNumber)) {
-            const XString text = XString("School \"") + schoolNumber + "\" of district \"" + district +
-                                 "\" is not in the SIS (the school is named by its key, not its code). Its import "
-                                 "files, update files and attendance cache were left as they were.";
-            throw XException(text.CStr(), 0);
-        }
+        CheckSchoolOfRun();
         StartExtraction(connectionString, false);
 
         PutLog(7, XString("DSN: ") + dataSource);
@@ -160,6 +155,64 @@ bool ExpEngine::Run(ParamMap params, int flags)
     FinishExtraction();
     runToday = XDate();
     return true;
+}
+
+void ExpEngine::CheckSchoolOfRun()
+{
+    ClearQuery();
+    ResetDeclaredQuery();
+    ODBCTable* schools = DeclareTable({"S", "school", true});
+    AddCondition(XString(), MakeConditionField("S", "schuniq"), "=", SqlStringLiteral(schoolNumber), 0);
+    ODBCField* key = AddField(schools, "schuniq", true);
+    ODBCField* schoolDistrict = AddField(schools, "schdistc", true);
+    PutLog(8, "Checking School Number...");
+    if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
+    bool found = false;
+    bool sameKey = false;
+    bool sameDistrict = false;
+    XString sisKey;
+    XString sisDistrict;
+    for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
+        // The SIS compares the key as it compares its column: as a number on an
+        // integer column ("01", "+1", " 1" and, on SQLite, "1.0" and "1e0" find
+        // school 1), and with the blanks that pad a fixed-length text cut off.
+        // Everything after this check (SchoolConfig.xml above all) takes the
+        // school number as text, so only the key written as the SIS writes it
+        // names this school.
+        XString written = GetFieldRawString(key);
+        XString unpadded = written;
+        unpadded.TrimRight(" ");
+        if (!found) sisKey = unpadded;
+        found = true;
+        if (schoolNumber == written || schoolNumber == unpadded) sameKey = true;
+        const XString recorded = GetFieldString(schoolDistrict);
+        if (recorded.Length() == 0 || recorded == district) sameDistrict = true;
+        if (sisDistrict.Length() == 0) sisDistrict = recorded;
+    }
+    // The run's own queries follow on this connection.
+    CloseQuery();
+    ResetDeclaredQuery();
+    if (!found) {
+        PutLog(8, "School Number NOT Valid");
+        const XString text = XString("School \"") + schoolNumber + "\" of district \"" + district +
+                             "\" is not in the SIS (the school is named by its key, not its code). Its import "
+                             "files, update files and attendance cache were left as they were.";
+        throw XException(text.CStr(), 0);
+    }
+    if (!sameKey) {
+        PutLog(8, "School Number NOT Valid");
+        const XString text = XString("School \"") + schoolNumber + "\" is written \"" + sisKey +
+                             "\" in the SIS (the school is named by its key, written as the SIS writes it). Its "
+                             "import files, update files and attendance cache were left as they were.";
+        throw XException(text.CStr(), 0);
+    }
+    PutLog(8, "School Number Valid!");
+    // The host's school list is not restricted by district, so a school picked
+    // under another district ran, and still runs; the operator is told.
+    if (!sameDistrict)
+        PutLog(4, XString("School \"") + schoolNumber + "\" is in district \"" + sisDistrict +
+                      "\" in the SIS, not in district \"" + district +
+                      "\"; the run reads the school all the same (a school is selected by its key alone).");
 }
 
 XString ExpEngine::TableName(const char* name)

@@ -82,9 +82,16 @@ public:
     bool ValidateDistrictAndSchoolNum(const XString& dsn, const XString& user, const XString& pwd,
                                       const XString& district, const XString& school);
     // Whether the connected SIS holds a school row of that key (schuniq) in that
-    // district (an empty district is not compared). Throws when the question
-    // cannot be asked (the statement fails).
+    // district (an empty district is not compared): the school test's strict
+    // check of the pair. Throws when the question cannot be asked (the
+    // statement fails).
     bool SchoolIsInSIS(const XString& district, const XString& school);
+    // The run's check of its school, before the writer may delete anything:
+    // fails (XException) when the SIS holds no school row of the run's key, or
+    // holds it written otherwise than the run's school number; warns when the
+    // school is recorded in another district than the run's. The data sets
+    // select the school by its key alone, so the district never fails a run.
+    void CheckSchoolOfRun();
     bool LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,
                                 const XString& pwd);
     // The district is accepted and not used: every school of the SIS.

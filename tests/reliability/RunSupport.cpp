@@ -294,7 +294,38 @@ void CopyFolder(const std::string& from, const std::string& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+Files AllFiles(const std::string& folder) {
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.path().extension() == ".log" || name == "Data ExtractorStatus.tmp" ||
+            name == "finished_bridge.tmp" || name == "ZazozaDtatus.tmp")
+            continue;
+        files[name] = ReadBytes(entry.path().string());
+    }
+    return files;
+}
+
+std::string LogText(const std::string& folder) {
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".log") text += ReadBytes(entry.path().string());
+    return text;
+}
+
+std::vector<std::string> WithSchool(std::vector<std::string> args, const std::string& district,
+                                    const std::string& school) {
+    for (std::string& arg : args) {
+        if (arg.rfind("--district=", 0) == 0) arg = "--district=" + district;
+        if (arg.rfind("--school=", 0) == 0) arg = "--school=" + school;
+    }
+    return args;
+}
+
 std::string& ReliabilityTest::ScratchFolder() { return scratch; }
+
+void ReliabilityTest::ChangeSampleSis(const std::string& sql) { SisSql(scratch + "sis/sis.db", sql); }
 
 void ReliabilityTest::SetUpTestSuite() {
     char pattern[] = "/tmp/korvath-reliability-XXXXXX";

@@ -72,11 +72,23 @@ std::vector<std::string> CacheRows(const std::string& folder);
 
 void CopyFolder(const std::string& from, const std::string& to);
 
+// Every file below folder with its bytes, the attendance cache included; the
+// status files and log copies aside, which every run writes anew (a run that
+// fails writes them too).
+Files AllFiles(const std::string& folder);
+// The text of every log file in folder.
+std::string LogText(const std::string& folder);
+// The arguments with --district and --school replaced.
+std::vector<std::string> WithSchool(std::vector<std::string> args, const std::string& district,
+                                    const std::string& school);
+
 // The two starting points, made once per test program run.
 class ReliabilityTest : public ::testing::Test {
 public:
     // The test program run's scratch folder, ending in "/".
     static std::string& ScratchFolder();
+    // Runs sql on the sample SIS on SQLite (the test program run's own copy).
+    static void ChangeSampleSis(const std::string& sql);
 
 protected:
     static void SetUpTestSuite();

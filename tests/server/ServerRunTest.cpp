@@ -250,3 +250,70 @@ TEST_F(ServerConnection, IntegersBeyondTheIntRangeAreNeverWrappedOrClamped) {
     recordset->Close();
     connection->Close();
 }
+
+// The run's check of its school on the server, where the key is an integer
+// column: the school runs under another district (warned) and, recorded without
+// a district, under any (silently); a key written otherwise than the server
+// writes it ("01", " 1", which the server compares as the number 1) fails the
+// run before anything is deleted.
+TEST_F(ServerRun, TheSchoolIsTakenByItsKeyAsTheServerWritesItWhateverTheDistrict) {
+    struct Undo {
+        ~Undo() { PostgresServer::Psql(scratch, database, "UPDATE school SET schdistc = '1' WHERE schuniq = 1;"); }
+    };
+    const struct {
+        const char* what;
+        const char* recorded;  // school 1's schdistc as SQL
+        const char* district;
+        bool warned;
+    } runs[] = {
+        {"another district", "'1'", "7", true},
+        {"a school recorded without a district", "NULL", "7", false},
+    };
+    RunOptions sameDay;
+    sameDay.now = kBaseNow;
+    int n = 0;
+    for (const auto& c : runs) {
+        SCOPED_TRACE(c.what);
+        Undo undo;
+        int psql = 0;
+        const std::string changed = PostgresServer::Psql(
+            scratch, database, std::string("UPDATE school SET schdistc = ") + c.recorded + " WHERE schuniq = 1;", &psql);
+        ASSERT_EQ(psql, 0) << changed;
+        const std::string name = "district-" + std::to_string(++n);
+        const std::string folder = CopyOfBase(name);
+        const std::string logs = scratch + name + "-logs";
+
+        const RunResult run = RunBridge(WithSchool(RunArguments(folder, logs), c.district, "1"), sameDay);
+
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err << LogText(logs);
+        if (run.exitCode != 0) continue;
+        const std::string warning = std::string("Warning       : School \"1\" is in district \"1\" in the SIS, not in "
+                                                "district \"") +
+                                    c.district +
+                                    "\"; the run reads the school all the same (a school is selected by its key "
+                                    "alone).";
+        EXPECT_EQ(LogText(logs).find(warning) != std::string::npos, c.warned) << LogText(logs);
+        const Files files = WithoutTimes(OutputFiles(folder));
+        const Files before = WithoutTimes(baseFiles);
+        for (const char* file : {"Students.grt", "Staff.grt"})
+            EXPECT_EQ(SortedLines(files.count(file) ? files.at(file) : ""), SortedLines(before.at(file))) << file;
+    }
+
+    for (const char* school : {"01", " 1"}) {
+        SCOPED_TRACE(school);
+        const std::string name = std::string("written-") + std::to_string(++n);
+        const std::string folder = CopyOfBase(name);
+        const std::string logs = scratch + name + "-logs";
+        const Files before = AllFiles(folder);
+
+        const RunResult failed = RunBridge(WithSchool(RunArguments(folder, logs), "1", school), RunOptions());
+
+        ExpectFailureReported(folder, failed);
+        const std::string message = std::string("Error         : School \"") + school +
+                                    "\" is written \"1\" in the SIS (the school is named by its key, written as the "
+                                    "SIS writes it). Its import files, update files and attendance cache were left "
+                                    "as they were.";
+        EXPECT_NE(LogText(logs).find(message), std::string::npos) << LogText(logs);
+        EXPECT_TRUE(AllFiles(folder) == before) << "a file changed";
+    }
+}
