@@ -215,12 +215,12 @@ bool WideText(const Connection& connection) { return connection.DbmsName() != "S
 // column that is no integer (a real such as 12.7 or 1.0e+30, or text such as
 // "12a") is handed as its text, as a date the driver cannot read is: the text
 // read shows it as the SIS holds it, and the integer read decides what it is.
-// Empty text reads as 0, as the driver has always read it.
 //
 // In a real column (the driver's NUMERIC, REAL, FLOAT, DOUBLE) an integer is
-// handed whole as VT_I8, text that is no number as its text; a real, and empty
-// text, are left to the driver: false, and the caller reads the value again in
-// its C type.
+// handed whole as VT_I8, text that is no number as its text; a real is left to
+// the driver. So is empty or blank text in any number column, which the driver
+// has always read as no value. Left to the driver: false, and the caller reads
+// the value again in its C type.
 
 // Whether `text` is an integer within 64 bits: blanks around it, a sign, digits.
 bool Int64Text(const std::string& text, int64_t& value) {
@@ -290,11 +290,7 @@ bool NumberFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& conn
     cell = real ? Valued(Variant::I8(value), 8) : IntegerCell(kind, value);
     return true;
   }
-  if (BlankText(text)) {
-    if (real) return false;
-    cell = IntegerCell(kind, 0);
-    return true;
-  }
+  if (BlankText(text)) return false;
   if (real) {
     Decimal number{};
     bool overflow = false;

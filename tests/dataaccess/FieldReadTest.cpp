@@ -325,7 +325,8 @@ TEST(IntegerRead, EachValueReadsAsTheSisHoldsIt) {
         {"i", "2147483648.5", "2147483648.5", kFails, "The value 2147483648.5 does not fit a 32-bit integer."},
         {"i", "1e30", "1.0e+30", kFails, "The value 1.0e+30 does not fit a 32-bit integer."},
         {"i", "'99999999999999999999'", "1.0e+20", kFails, "The value 1.0e+20 does not fit a 32-bit integer."},
-        {"i", "''", "0", 0, nullptr},
+        {"i", "''", "", 0, nullptr},
+        {"i", "'  '", "", 0, nullptr},
         {"i", "'12a'", "12a", kFails, "12a"},
         {"i", "'4294967297a'", "4294967297a", kFails, "4294967297a"},
         {"i", "'2147483648x'", "2147483648x", kFails, "2147483648x"},
@@ -405,7 +406,11 @@ TEST(IntegerRead, EachValueReadsAsTheSisHoldsIt) {
     for (bool more = access.GetFirstRecord(); more; more = access.GetNextRecord(), ++rows) {
         const Case& c = cases[access.GetFieldInt(field("id"))];
         SCOPED_TRACE(std::string(c.column) + " holding " + c.stored);
-        EXPECT_STREQ(c.text, access.GetFieldString(field(c.column)).CStr());
+        try {
+            EXPECT_STREQ(c.text, access.GetFieldString(field(c.column)).CStr());
+        } catch (const XException& e) {
+            ADD_FAILURE() << "the text read failed: " << e.what();
+        }
         std::string failure;
         if (c.failure != nullptr)
             failure = std::string("Numbers, column ") + c.column + ": " +

@@ -137,7 +137,7 @@ TEST_F(AdoField, ADateTheSqliteDriverCannotReadKeepsItsText) {
 // value comes as SQLite holds it: an integer as the column's type where that
 // holds it, else whole as VT_I8; what is no integer in an integer column (a
 // real, text) and text that is no number in a real column as their text.
-// Empty text in an integer column reads 0, as it always has. No cell fails.
+// Empty text reads as no value, as the driver has always read it. No cell fails.
 TEST_F(AdoField, ANumberColumnOnSqliteGivesTheValueSqliteHolds) {
   struct Case {
     const char16_t* sql;
@@ -154,7 +154,7 @@ TEST_F(AdoField, ANumberColumnOnSqliteGivesTheValueSqliteHolds) {
       {u"SELECT i FROM nums WHERE id = 5", VT_I4, 12, nullptr, 0},
       {u"SELECT i FROM nums WHERE id = 6", VT_BSTR, 0, u"4294967297a", 0},
       {u"SELECT i FROM nums WHERE id = 7", VT_I8, INT64_MIN, nullptr, 0},
-      {u"SELECT i FROM vals WHERE id = 5", VT_I4, 0, nullptr, 0},
+      {u"SELECT i FROM vals WHERE id = 5", VT_NULL, 0, nullptr, 0},
       {u"SELECT si FROM vals WHERE id = 5", VT_BSTR, 0, u"12a", 0},
       {u"SELECT bi FROM vals WHERE id = 5", VT_BSTR, 0, u"none", 0},
       {u"SELECT si FROM nums WHERE id = 10", VT_I8, 70000, nullptr, 0},
@@ -181,6 +181,7 @@ TEST_F(AdoField, ANumberColumnOnSqliteGivesTheValueSqliteHolds) {
       case VT_I8: EXPECT_EQ(value.llVal, c.number); break;
       case VT_UI1: EXPECT_EQ(value.bVal, c.number); break;
       case VT_R8: EXPECT_EQ(value.dblVal, c.real); break;
+      case VT_NULL: break;
       case VT_BSTR:
         EXPECT_EQ(Utf8(value.bstrVal), Utf8(c.text));
         EXPECT_EQ(field.GetActualSize(), static_cast<int32_t>(value.bstrVal.size()));
