@@ -16,6 +16,7 @@
 #include "PostgresServer.h"
 #include "XException.h"
 #include "ServerTest.h"
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Fields.h"
 #include "ado/Recordset.h"
@@ -305,6 +306,18 @@ TEST_F(ServerConnection, IntegersHeldAsTextReadAsTheirNumber) {
     } catch (const XException& e) {
       EXPECT_EQ(std::string(c.why != nullptr ? c.why : "no failure"), e.what());
     }
+  }
+  recordset->Close();
+  // A numeric beyond what a DECIMAL holds cannot be read at all; the failure
+  // names its value.
+  recordset->Open(ado::Variant::Bstr(u"SELECT 1e30::numeric"), connection, ado::adOpenStatic, ado::adLockReadOnly,
+                  ado::adCmdText);
+  try {
+    recordset->GetFields().GetItem(ado::Variant::I2(0)).GetValue();
+    ADD_FAILURE() << "read";
+  } catch (const ado::ComError& e) {
+    EXPECT_EQ(QString::fromStdU16String(e.Description()).toStdString(),
+              "The decimal value 1000000000000000000000000000000 does not fit a DECIMAL.");
   }
   recordset->Close();
   connection->Close();
