@@ -3,10 +3,9 @@
 #include "ODBCDataAccess.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "AdoText.h"
@@ -36,7 +35,7 @@ XString RealText(double value) {
 // A value read as an int that does not fit one is never wrapped or cut at the
 // end of the range: the read fails, quoting the value exactly.
 [[noreturn]] void NoInt(const XString& value) {
-    XThrow(0, "The value %s does not fit a 32-bit integer.", value.CStr());
+    throw XException((XString("The value ") + value + " does not fit a 32-bit integer.").CStr(), 0);
 }
 
 int CheckedInt(int64_t value) {
@@ -44,7 +43,8 @@ int CheckedInt(int64_t value) {
     return static_cast<int>(value);
 }
 
-// Toward zero.
+// A fraction is dropped toward zero, and the range is that of what is left:
+// 2147483647.5 reads as 2147483647, -2147483648.9 as -2147483648.
 int Truncated(double value, const XString& text) {
     if (std::isnan(value)) return 0;
     if (!(value > -2147483649.0 && value < 2147483648.0)) NoInt(text);
@@ -65,15 +65,94 @@ XString DecimalText(const ado::Decimal& value) {
     return XString(digits.c_str());
 }
 
-int DigitsValue(const XString& text) {
-    if (text.Length() == 0) return 0;
-    errno = 0;
-    const long long value = std::strtoll(text.CStr(), nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX) NoInt(text);
-    return static_cast<int>(value);
+// A whole decimal with all its digits (a double would write numeric
+// 9223372036854775807 as ...808); one with a fraction to four decimals.
+XString DecimalWriting(const ado::Decimal& value) {
+    unsigned __int128 magnitude = (static_cast<unsigned __int128>(value.hi32) << 64) | value.lo64;
+    unsigned __int128 scale = 1;
+    for (int i = 0; i < value.scale; ++i) scale *= 10;
+    if (magnitude % scale != 0) return RealText(DecimalValue(value));
+    ado::Decimal whole = value;
+    magnitude /= scale;
+    whole.scale = 0;
+    whole.hi32 = static_cast<uint32_t>(magnitude >> 64);
+    whole.lo64 = static_cast<uint64_t>(magnitude);
+    if (magnitude == 0) whole.sign = 0;
+    return DecimalText(whole);
+}
+
+// A decimal toward zero on its exact digits: a double would make
+// 2147483647.9999999999 the 2147483648 it does not reach.
+int DecimalInt(const ado::Decimal& value) {
+    unsigned __int128 magnitude = (static_cast<unsigned __int128>(value.hi32) << 64) | value.lo64;
+    for (int i = 0; i < value.scale; ++i) magnitude /= 10;
+    const bool negative = (value.sign & ado::Decimal::DECIMAL_NEG) != 0;
+    if (magnitude > (negative ? 2147483648u : 2147483647u)) NoInt(DecimalText(value));
+    return negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
+}
+
+// Text read as an int: blanks around it are ignored and a sign is honoured;
+// a fraction is dropped as a real's is and an exponent applies (" -12.7 " is
+// -12, "1e3" 1000). Empty or blank text is 0, as it always read. Text that is
+// no number is never made one ("12a" is not 12): the read fails, as one out of
+// the range does.
+int TextInt(const XString& text) {
+    const std::string all(text.CStr(), text.Length());
+    size_t i = 0, n = all.size();
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < n && blank(all[i])) ++i;
+    while (n > i && blank(all[n - 1])) --n;
+    if (i == n) return 0;
+    const XString shown(all.substr(i, n - i).c_str());
+    const auto notANumber = [&text]() {
+        throw XException((XString("The value \"") + text + "\" is not a number.").CStr(), 0);
+    };
+    bool negative = false;
+    if (all[i] == '+' || all[i] == '-') negative = all[i++] == '-';
+    std::string digits;  // before and after the point
+    size_t whole = 0;    // how many are before it
+    for (; i < n && digit(all[i]); ++i) digits += all[i];
+    whole = digits.size();
+    if (i < n && all[i] == '.')
+        for (++i; i < n && digit(all[i]); ++i) digits += all[i];
+    if (digits.empty()) notANumber();
+    long long exponent = 0;
+    if (i < n && (all[i] == 'e' || all[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (all[i] == '+' || all[i] == '-')) negativeExponent = all[i++] == '-';
+        if (i == n || !digit(all[i])) notANumber();
+        for (; i < n && digit(all[i]); ++i)
+            if (exponent < 1000000) exponent = exponent * 10 + (all[i] - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (i != n) notANumber();
+    // The digits before the point once the exponent has moved it; zeros past
+    // the last digit.
+    const long long count = static_cast<long long>(whole) + exponent;
+    unsigned long long magnitude = 0;
+    for (long long k = 0; k < count; ++k) {
+        const unsigned d = k < static_cast<long long>(digits.size()) ? static_cast<unsigned>(digits[k] - '0') : 0;
+        if (magnitude == 0 && d == 0) {
+            if (k >= static_cast<long long>(digits.size())) break;  // nothing but zeros
+            continue;
+        }
+        magnitude = magnitude * 10 + d;
+        if (magnitude > 2147483648ull) NoInt(shown);
+    }
+    if (magnitude > (negative ? 2147483648ull : 2147483647ull)) NoInt(shown);
+    return negative ? static_cast<int>(-static_cast<long long>(magnitude)) : static_cast<int>(magnitude);
 }
 
 ODBCField* AsODBCField(DataAccessField* field) { return dynamic_cast<ODBCField*>(field); }
+
+// A value that cannot be read fails the data set, which says where: its name,
+// the column and why.
+XException InField(const XString& table, const ODBCField& field, const XException& failure) {
+    const XString where = (table.Length() > 0 ? table + ", " : XString()) + "column " + field.name + ": ";
+    return XException((where + failure.what()).CStr(), failure.Code());
+}
 
 }  // namespace
 
@@ -97,7 +176,7 @@ XString ODBCDataAccess::TranslateText(ado::Variant value) {
         case ado::VT_UI8: text.Format(24, "%llu", static_cast<unsigned long long>(value.ullVal)); break;
         case ado::VT_R4: text = RealText(value.fltVal); break;
         case ado::VT_R8: text = RealText(value.dblVal); break;
-        case ado::VT_DECIMAL: text = RealText(DecimalValue(value.decVal)); break;
+        case ado::VT_DECIMAL: text = DecimalWriting(value.decVal); break;
         case ado::VT_DATE: text = XDateTime().FromOleDate(value.date).Format("YYYY/MM/DD HH:NN:SS"); break;
         case ado::VT_BSTR: text = FromAdoText(value.bstrVal); break;
         case ado::VT_BOOL: text = value.boolVal != 0 ? "True" : "False"; break;
@@ -128,13 +207,9 @@ int ODBCDataAccess::TranslateInt(ado::Variant value) {
             break;
         case ado::VT_R4: result = Truncated(value.fltVal, RealText(value.fltVal)); break;
         case ado::VT_R8: result = Truncated(value.dblVal, RealText(value.dblVal)); break;
-        case ado::VT_DECIMAL: result = Truncated(DecimalValue(value.decVal), DecimalText(value.decVal)); break;
+        case ado::VT_DECIMAL: result = DecimalInt(value.decVal); break;
         case ado::VT_BOOL: result = value.boolVal != 0 ? 1 : 0; break;
-        case ado::VT_BSTR: {
-            XString text = FromAdoText(value.bstrVal);
-            result = text.IsDigits() ? DigitsValue(text) : 0;
-            break;
-        }
+        case ado::VT_BSTR: result = TextInt(FromAdoText(value.bstrVal)); break;
         default: break;  // currency, empty, NULL, dates, arrays
     }
     value.Clear();
@@ -148,7 +223,7 @@ XString ODBCDataAccess::GetFieldRawString(DataAccessField* field) {
     try {
         return TranslateText(adoField.GetValue());
     } catch (const ado::ComError& e) {
-        throw MakeFieldException(e, adoField);
+        throw InField(currentTableName, *odbcField, MakeFieldException(e, adoField));
     }
 }
 
@@ -197,17 +272,12 @@ int ODBCDataAccess::GetFieldInt(DataAccessField* field) {
     ODBCField* odbcField = AsODBCField(field);
     if (odbcField == nullptr) return 0;
     ado::Field adoField = GetAdoField(odbcField);
-    // A value that cannot be read as an int fails the data set, which says
-    // where: its name, the column and why.
-    const XString where =
-        (currentTableName.Length() > 0 ? currentTableName + ", " : XString()) + "column " + odbcField->name + ": ";
     try {
         return TranslateInt(adoField.GetValue());
     } catch (const ado::ComError& e) {
-        const XException failure = MakeFieldException(e, adoField);
-        throw XException((where + failure.what()).CStr(), failure.Code());
+        throw InField(currentTableName, *odbcField, MakeFieldException(e, adoField));
     } catch (const XException& e) {
-        throw XException((where + e.what()).CStr(), e.Code());
+        throw InField(currentTableName, *odbcField, e);
     }
 }
 

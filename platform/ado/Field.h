@@ -18,6 +18,9 @@ class Field {
   // The value in the current record: VT_NULL for NULL, VT_BSTR (UTF-16) for
   // text, VT_ARRAY | VT_UI1 for binary, VT_DATE for dates and times, VT_DECIMAL
   // for decimal and numeric columns, the integer and floating types otherwise.
+  // SQLite keeps any value in any column: there an integer that the column's
+  // type cannot hold comes as VT_I8, and what a number column holds that is no
+  // number of its kind (text, a real in an integer column) as VT_BSTR.
   // adErrNoCurrentRecord at BOF or EOF; a value that could not be converted
   // raises the driver's error (in the connection's Errors) and shows in Status.
   Variant GetValue() const;

@@ -202,15 +202,78 @@ Cell ReadValue(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, Connection& c
 bool WideText(const Connection& connection) { return connection.DbmsName() != "SQLite"; }
 
 // The SQLite driver makes an integer fit a narrower C type by cutting off its
-// high bits (4294967297 as an SQL_C_SLONG is 1), and reads a real kept in an
-// integer column only up to its point (1.0e+30 is 1). So its integers come as
-// text and are converted here; one that the column's type cannot hold gets the
-// overflow status that another driver's 22003 gives, with the value in the text.
+// high bits (4294967297 as an SQL_C_SLONG is 1), reads text such as "12a" as
+// the number it starts with (cut the same way), reads a real kept in an
+// integer column only up to its point (1.0e+30 is 1), and reads a large
+// integer as a double (9223372036854775807 becomes ...808). So a number
+// column's values come as text and are made here what SQLite holds.
 //
-// Text that is no number at all (SQLite keeps what it is given, '' or "12a" in
-// an INTEGER column) is left to the driver's own conversion, as it was always
-// read: false, and the caller reads the value again in its C type.
-bool IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& connection, Cell& cell) {
+// SQLite keeps any 64-bit integer in any column, whatever its declared type:
+// an integer is handed as the column's type where it fits, else whole as a
+// 64-bit integer (VT_I8); only a read of it as something narrower can fail,
+// and that read says what it was read as. A value SQLite keeps in an integer
+// column that is no integer (a real such as 12.7 or 1.0e+30, or text such as
+// "12a") is handed as its text, as a date the driver cannot read is: the text
+// read shows it as the SIS holds it, and the integer read decides what it is.
+//
+// In a real column (the driver's NUMERIC, REAL, FLOAT, DOUBLE) an integer is
+// handed whole as VT_I8, text that is no number as its text; a real is left to
+// the driver. So is empty or blank text in any number column, which the driver
+// has always read as no value. Left to the driver: false, and the caller reads
+// the value again in its C type.
+
+// Whether `text` is an integer within 64 bits: blanks around it, a sign, digits.
+bool Int64Text(const std::string& text, int64_t& value) {
+  size_t i = 0, n = text.size();
+  while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1]))) --n;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == n) return false;
+  unsigned __int128 magnitude = 0;
+  for (; i < n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
+    if (magnitude > static_cast<unsigned __int128>(INT64_MAX) + 1) return false;
+  }
+  if (!negative && magnitude > static_cast<unsigned __int128>(INT64_MAX)) return false;
+  value = negative ? static_cast<int64_t>(-static_cast<__int128>(magnitude)) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+bool BlankText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// An integer as the variant of a column of `kind`; whole as VT_I8 where that
+// type cannot hold it.
+Cell IntegerCell(Kind kind, int64_t value) {
+  const auto within = [value](int64_t low, int64_t high) { return value >= low && value <= high; };
+  switch (kind) {
+    case kI2:
+      if (within(INT16_MIN, INT16_MAX)) return Valued(Variant::I2(static_cast<int16_t>(value)), 2);
+      break;
+    case kI4:
+      if (within(INT32_MIN, INT32_MAX)) return Valued(Variant::I4(static_cast<int32_t>(value)), 4);
+      break;
+    case kUI1:
+      if (within(0, UINT8_MAX)) return Valued(Variant::UI1(static_cast<uint8_t>(value)), 1);
+      break;
+    case kUI2:
+      if (within(0, UINT16_MAX)) return Valued(Variant::UI2(static_cast<uint16_t>(value)), 2);
+      break;
+    case kUI4:
+      if (within(0, UINT32_MAX)) return Valued(Variant::UI4(static_cast<uint32_t>(value)), 4);
+      break;
+    case kUI8:
+      if (value >= 0) return Valued(Variant::UI8(static_cast<uint64_t>(value)), 8);
+      break;
+    default: break;
+  }
+  return Valued(Variant::I8(value), 8);
+}
+
+bool NumberFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& connection, Cell& cell) {
   std::string text;
   bool failed = false;
   if (!ReadPieces(stmt, col, SQL_C_CHAR, text, failed)) {
@@ -221,51 +284,30 @@ bool IntegerFromText(SQLHSTMT stmt, SQLUSMALLINT col, Kind kind, Connection& con
     cell = FailedRead(stmt, connection);
     return true;
   }
-  Decimal number{};
-  bool overflow = false;
-  if (!ResultReader::ParseDecimal(text, number, overflow) && !overflow) return false;
-  using i128 = __int128;
-  i128 value = 0;
-  if (!overflow) {
-    unsigned __int128 magnitude = (static_cast<unsigned __int128>(number.hi32) << 64) | number.lo64;
-    for (int i = 0; i < number.scale; ++i) magnitude /= 10;  // toward zero, as the drivers convert
-    value = (number.sign & Decimal::DECIMAL_NEG) != 0 ? -static_cast<i128>(magnitude) : static_cast<i128>(magnitude);
-  }
-  i128 low = 0;
-  i128 high = UINT64_MAX;
-  switch (kind) {
-    case kI2: low = INT16_MIN; high = INT16_MAX; break;
-    case kI4: low = INT32_MIN; high = INT32_MAX; break;
-    case kI8: low = INT64_MIN; high = INT64_MAX; break;
-    case kUI1: high = UINT8_MAX; break;
-    case kUI2: high = UINT16_MAX; break;
-    case kUI4: high = UINT32_MAX; break;
-    default: break;
-  }
-  if (overflow || value < low || value > high) {
-    cell = Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The value " + FromUtf8(text) +
-                                                                     u" does not fit the column's integer type.",
-                                              u"ODBC", u"22003", 0)});
+  const bool real = kind == kR4 || kind == kR8;
+  int64_t value = 0;
+  if (Int64Text(text, value)) {
+    cell = real ? Valued(Variant::I8(value), 8) : IntegerCell(kind, value);
     return true;
   }
-  switch (kind) {
-    case kI2: cell = Valued(Variant::I2(static_cast<int16_t>(value)), 2); break;
-    case kI4: cell = Valued(Variant::I4(static_cast<int32_t>(value)), 4); break;
-    case kI8: cell = Valued(Variant::I8(static_cast<int64_t>(value)), 8); break;
-    case kUI1: cell = Valued(Variant::UI1(static_cast<uint8_t>(value)), 1); break;
-    case kUI2: cell = Valued(Variant::UI2(static_cast<uint16_t>(value)), 2); break;
-    case kUI4: cell = Valued(Variant::UI4(static_cast<uint32_t>(value)), 4); break;
-    default: cell = Valued(Variant::UI8(static_cast<uint64_t>(value)), 8); break;
+  if (BlankText(text)) return false;
+  if (real) {
+    Decimal number{};
+    bool overflow = false;
+    if (ResultReader::ParseDecimal(text, number, overflow) || overflow) return false;
   }
+  std::u16string shown = FromUtf8(text);
+  const int32_t size = static_cast<int32_t>(shown.size());
+  cell = Valued(Variant::Bstr(std::move(shown)), size);
   return true;
 }
 
-bool IntegerKind(int kind) { return kind >= kI2 && kind <= kUI8; }
+bool NumberKind(int kind) { return kind >= kI2 && kind <= kR8; }
 
 Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection& connection) {
-  if (IntegerKind(column.kind) && !WideText(connection)) {
+  if (NumberKind(column.kind) && !WideText(connection)) {
     Cell cell;
-    if (IntegerFromText(stmt, col, static_cast<Kind>(column.kind), connection, cell)) return cell;
+    if (NumberFromText(stmt, col, static_cast<Kind>(column.kind), connection, cell)) return cell;
   }
   switch (static_cast<Kind>(column.kind)) {
     case kText: {
@@ -295,8 +337,12 @@ Cell ReadCell(SQLHSTMT stmt, SQLUSMALLINT col, const Column& column, Connection&
       Decimal value{};
       bool overflow = false;
       if (ResultReader::ParseDecimal(data, value, overflow)) return Valued(Variant::Dec(value), sizeof(Decimal));
-      if (overflow)
-        return Failed(adFieldDataOverflow, DB_E_DATAOVERFLOW, u"The decimal value does not fit a DECIMAL.");
+      if (overflow) {
+        // The value as the driver gave it: a failed read of it names it.
+        return Failed(adFieldDataOverflow, {Error(DB_E_DATAOVERFLOW, u"The decimal value " + FromUtf8(data) +
+                                                                         u" does not fit a DECIMAL.",
+                                                  u"ODBC", u"22018", 0)});
+      }
       return Failed(adFieldCantConvertValue, DB_E_CANTCONVERTVALUE, u"The driver's decimal value is not a number.");
     }
     case kUI1:

@@ -469,21 +469,26 @@ struct Undo {
 };
 
 // An integer that does not fit the 32-bit value it is read as is never
-// wrapped to its low bits or stopped at the end of the range: the run fails,
-// naming the data set, the column and the value, as a value too large for any
-// number does. The SQLite driver keeps such values in an INTEGER column.
+// wrapped to its low bits or stopped at the end of the range, and text that is
+// no number is never made one ("4294967297a" once was 1): the run fails,
+// naming the data set, the column and the value as the SIS holds it. SQLite
+// keeps such values in a SMALLINT column, as it keeps any 64-bit integer.
 TEST_F(StructureDataSetsTest, AnIntegerBeyondTheRangeItIsReadAsFailsTheRun)
 {
     const struct {
         const char* stored;
-        const char* shown;
+        const char* why;
     } cases[] = {
-        {"9223372036854775807", "9223372036854775807"},
-        {"4294967297", "4294967297"},
-        {"2147483648", "2147483648"},
-        {"-2147483649", "-2147483649"},
-        {"-99999999999999999999.5", "-1.0e+20"},  // kept as a real
-        {"1e30", "1.0e+30"},
+        {"9223372036854775807", "The value 9223372036854775807 does not fit a 32-bit integer."},
+        {"4294967297", "The value 4294967297 does not fit a 32-bit integer."},
+        {"2147483648", "The value 2147483648 does not fit a 32-bit integer."},
+        {"-2147483649", "The value -2147483649 does not fit a 32-bit integer."},
+        {"-99999999999999999999.5", "The value -1.0e+20 does not fit a 32-bit integer."},  // kept as a real
+        {"1e30", "The value 1.0e+30 does not fit a 32-bit integer."},
+        {"'4294967297a'", "The value \"4294967297a\" is not a number."},
+        {"'2147483648x'", "The value \"2147483648x\" is not a number."},
+        {"'99999999999999999999a'", "The value \"99999999999999999999a\" is not a number."},
+        {"'12a'", "The value \"12a\" is not a number."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -496,16 +501,44 @@ TEST_F(StructureDataSetsTest, AnIntegerBeyondTheRangeItIsReadAsFailsTheRun)
             ADD_FAILURE() << "the run went on: " << Output("AttCodes.grt");
         } catch (const XException& e) {
             const std::string what = e.what();
-            EXPECT_EQ(what.rfind("Failed with error [Attendance Codes, column inclass: Error number: 80040e57\tThe "
-                                 "value " + std::string(c.shown) + " does not fit the column's integer type.\r\n",
+            EXPECT_EQ(what.rfind(std::string("Failed with error [Attendance Codes, column inclass: ") + c.why +
+                                     "] while writing file [AttCodes.grt] with query: SELECT ",
                                  0),
                       0u)
                 << what;
-            EXPECT_NE(what.find("Field Status: adFieldDataOverflow"), std::string::npos) << what;
-            EXPECT_NE(what.find("] while writing file [AttCodes.grt] with query: SELECT "), std::string::npos)
-                << what;
         }
         engine.Disconnect();
+    }
+}
+
+// What fits the 32 bits an integer is read as is written, whatever the
+// column's declared type: SQLite keeps 70000 in a SMALLINT column. Text holding
+// a number reads as that number, a fraction dropped toward zero; empty text
+// reads as 0.
+TEST_F(StructureDataSetsTest, AnIntegerThatFitsTheIntItIsReadAsIsWritten)
+{
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"70000", "70000"},
+        {"-2147483648", "-2147483648"},
+        {"' -12 '", "-12"},
+        {"2147483647.5", "2147483647"},
+        {"-12.7", "-12"},
+        {"''", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_NO_FATAL_FAILURE(ExecuteOnSis(std::string("UPDATE zattend SET inclass = ") + c.stored +
+                                             " WHERE attendc = 'T'"));
+        Undo undo{[] { ExecuteOnSis("UPDATE zattend SET inclass = 1 WHERE attendc = 'T'"); }};
+        StructureEngine engine;
+        ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportAttendanceCodes}));
+        engine.Disconnect();
+        EXPECT_NE(Output("AttCodes.grt").find(std::string("\r\nT\tT\tTardy\t") + c.written + "\t1\r\n"),
+                  std::string::npos)
+            << Output("AttCodes.grt");
     }
 }
 

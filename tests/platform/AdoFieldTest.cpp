@@ -131,20 +131,63 @@ TEST_F(AdoField, ADateTheSqliteDriverCannotReadKeepsItsText) {
   }
 }
 
-// SQLite keeps whatever text an INTEGER column is given. Such text is no
-// value beyond the column's range: it reads as the driver has always read it
-// (up to its first non-digit), never as a failed read.
-TEST_F(AdoField, TextThatIsNoNumberInAnSqliteIntegerColumnReadsAsTheDriverReadsIt) {
-  auto recordset = Open(u"SELECT i, si, bi FROM vals WHERE id = 5");
-  Fields fields = recordset->GetFields();
-  const int64_t expected[] = {0, 12, 0};
-  for (int16_t i = 0; i < 3; ++i) {
-    Field field = fields.GetItem(Variant::I2(i));
-    SCOPED_TRACE(Utf8(field.GetName()));
+// SQLite keeps any 64-bit integer, and any value at all, in a number column
+// whatever its declared type, and its driver cuts an integer to a narrower C
+// type, reads "4294967297a" as 1 and a large integer through a double. The
+// value comes as SQLite holds it: an integer as the column's type where that
+// holds it, else whole as VT_I8; what is no integer in an integer column (a
+// real, text) and text that is no number in a real column as their text.
+// Empty text reads as no value, as the driver has always read it. No cell fails.
+TEST_F(AdoField, ANumberColumnOnSqliteGivesTheValueSqliteHolds) {
+  struct Case {
+    const char16_t* sql;
+    uint16_t vt;
+    int64_t number;              // for the integer types
+    const char16_t* text;        // for VT_BSTR
+    double real;                 // for VT_R8
+  };
+  const Case cases[] = {
+      {u"SELECT i FROM nums WHERE id = 1", VT_I8, 5000000001LL, nullptr, 0},
+      {u"SELECT i FROM nums WHERE id = 2", VT_I4, -7, nullptr, 0},
+      {u"SELECT i FROM nums WHERE id = 3", VT_BSTR, 0, u"12.7", 0},
+      {u"SELECT i FROM nums WHERE id = 4", VT_BSTR, 0, u"1.0e+30", 0},
+      {u"SELECT i FROM nums WHERE id = 5", VT_I4, 12, nullptr, 0},
+      {u"SELECT i FROM nums WHERE id = 6", VT_BSTR, 0, u"4294967297a", 0},
+      {u"SELECT i FROM nums WHERE id = 7", VT_I8, INT64_MIN, nullptr, 0},
+      {u"SELECT i FROM vals WHERE id = 5", VT_NULL, 0, nullptr, 0},
+      {u"SELECT si FROM vals WHERE id = 5", VT_BSTR, 0, u"12a", 0},
+      {u"SELECT bi FROM vals WHERE id = 5", VT_BSTR, 0, u"none", 0},
+      {u"SELECT si FROM nums WHERE id = 10", VT_I8, 70000, nullptr, 0},
+      {u"SELECT si FROM nums WHERE id = 11", VT_I2, -32768, nullptr, 0},
+      {u"SELECT ti FROM nums WHERE id = 20", VT_I8, 300, nullptr, 0},
+      {u"SELECT ti FROM nums WHERE id = 21", VT_I8, -5, nullptr, 0},
+      {u"SELECT ti FROM nums WHERE id = 22", VT_UI1, 200, nullptr, 0},
+      {u"SELECT n FROM nums WHERE id = 30", VT_I8, INT64_MAX, nullptr, 0},
+      {u"SELECT n FROM nums WHERE id = 31", VT_R8, 0, nullptr, -7.25},
+      {u"SELECT n FROM nums WHERE id = 32", VT_BSTR, 0, u"12a", 0},
+      {u"SELECT n FROM nums WHERE id = 33", VT_R8, 0, nullptr, 2147483647.5},
+      {u"SELECT r FROM nums WHERE id = 40", VT_R8, 0, nullptr, 2147483647.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.sql));
+    auto recordset = Open(c.sql);
+    Field field = recordset->GetFields().GetItem(Variant::I2(0));
     EXPECT_EQ(field.GetStatus(), adFieldOK);
     const Variant value = field.GetValue();
-    const int64_t read = value.vt == VT_I4 ? value.lVal : value.vt == VT_I2 ? value.iVal : value.llVal;
-    EXPECT_EQ(read, expected[i]) << "vt " << value.vt;
+    ASSERT_EQ(value.vt, c.vt);
+    switch (value.vt) {
+      case VT_I2: EXPECT_EQ(value.iVal, c.number); break;
+      case VT_I4: EXPECT_EQ(value.lVal, c.number); break;
+      case VT_I8: EXPECT_EQ(value.llVal, c.number); break;
+      case VT_UI1: EXPECT_EQ(value.bVal, c.number); break;
+      case VT_R8: EXPECT_EQ(value.dblVal, c.real); break;
+      case VT_NULL: break;
+      case VT_BSTR:
+        EXPECT_EQ(Utf8(value.bstrVal), Utf8(c.text));
+        EXPECT_EQ(field.GetActualSize(), static_cast<int32_t>(value.bstrVal.size()));
+        break;
+      default: ADD_FAILURE() << "vt " << value.vt;
+    }
   }
 }
 

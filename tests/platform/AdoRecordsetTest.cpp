@@ -203,5 +203,5 @@ TEST_F(AdoRecordset, CatalogQueriesFindTablesViewsAndColumns) {
   ASSERT_EQ(fields.GetCount(), 2);
   EXPECT_EQ(fields.GetItem(Variant::I2(0)).GetName(), u"table_name");
   EXPECT_EQ(fields.GetItem(Variant::I2(1)).GetName(), u"column_name");
-  EXPECT_EQ(schema->GetRecordCount(), 3 + 3 + 2 + 16 + 2);
+  EXPECT_EQ(schema->GetRecordCount(), 3 + 3 + 2 + 16 + 6 + 2);
 }

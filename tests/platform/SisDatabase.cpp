@@ -9,7 +9,8 @@ namespace {
 
 // Dates as text: 'YYYY-MM-DD' at midnight, with the time otherwise. Row 2 of
 // vals is all NULL; row 3 has a date before the OLE range; row 4 has dates and
-// a time that name none.
+// a time that name none; row 5 has text in integer columns. Table nums holds
+// values as SQLite keeps them in its number columns, whatever their type.
 const char* const kSchema = R"SQL(
 CREATE TABLE school (schoolc INTEGER NOT NULL, name VARCHAR(60), district VARCHAR(10));
 INSERT INTO school VALUES (101, 'North', '7'), (202, 'Lake', '7'), (303, 'Hill', '8');
@@ -23,6 +24,13 @@ INSERT INTO vals (id) VALUES (2);
 INSERT INTO vals (id, dt) VALUES (3, '0050-01-01');
 INSERT INTO vals (id, dt, tm, ts) VALUES (4, 'first day', 'noon', '2013-09-31 10:00:00');
 INSERT INTO vals (id, i, si, bi) VALUES (5, '', '12a', 'none');
+CREATE TABLE nums (id INTEGER, i INTEGER, si SMALLINT, ti TINYINT, n NUMERIC, r REAL);
+INSERT INTO nums (id, i) VALUES (1, 5000000001), (2, -7), (3, 12.7), (4, 1e30), (5, ' 12 '), (6, '4294967297a'),
+                                (7, -9223372036854775808);
+INSERT INTO nums (id, si) VALUES (10, 70000), (11, -32768);
+INSERT INTO nums (id, ti) VALUES (20, 300), (21, -5), (22, 200);
+INSERT INTO nums (id, n) VALUES (30, 9223372036854775807), (31, -7.25), (32, '12a'), (33, 2147483647.5);
+INSERT INTO nums (id, r) VALUES (40, 2147483647.5);
 CREATE TABLE big (tx TEXT, bl BLOB);
 INSERT INTO big
   WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000)

@@ -16,6 +16,7 @@
 #include "PostgresServer.h"
 #include "XException.h"
 #include "ServerTest.h"
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Fields.h"
 #include "ado/Recordset.h"
@@ -316,4 +317,81 @@ TEST_F(ServerRun, TheSchoolIsTakenByItsKeyAsTheServerWritesItWhateverTheDistrict
         EXPECT_NE(LogText(logs).find(message), std::string::npos) << LogText(logs);
         EXPECT_TRUE(AllFiles(folder) == before) << "a file changed";
     }
+}
+
+// Text holding a number, from the server's text type, reads as that number:
+// blanks around it ignored, a sign honoured; a fraction is dropped toward zero
+// as a numeric's or a double's is (2147483647.9999999999 is no 2147483648), and
+// beyond the int range the read fails quoting the text. Empty text reads as 0;
+// other text that is no number is never made one.
+TEST_F(ServerConnection, IntegersHeldAsTextReadAsTheirNumber) {
+    const int kFails = 0x7fff0000;  // a marker: `why` is what the int read says
+    const struct {
+        const char* expression;
+        const char* text;  // TranslateText
+        int number;
+        const char* why;
+    } cases[] = {
+        {"'-12'::text", "-12", -12, nullptr},
+        {"'-2147483648'::text", "-2147483648", INT32_MIN, nullptr},
+        {"' 12'::text", " 12", 12, nullptr},
+        {"' 7 '::varchar(10)", " 7 ", 7, nullptr},
+        {"'12.7'::text", "12.7", 12, nullptr},
+        {"'-12.7'::text", "-12.7", -12, nullptr},
+        {"'2147483647.9999999999'::text", "2147483647.9999999999", INT32_MAX, nullptr},
+        {"2147483647.9999999999::numeric", "2147483648", INT32_MAX, nullptr},
+        {"(-2147483648.9999999999)::numeric", "-2147483649", INT32_MIN, nullptr},
+        {"2147483647.5::float8", "2147483647.5", INT32_MAX, nullptr},
+        {"'1e3'::text", "1e3", 1000, nullptr},
+        {"''::text", "", 0, nullptr},
+        {"'1e30'::text", "1e30", kFails, "The value 1e30 does not fit a 32-bit integer."},
+        {"'2147483648'::text", "2147483648", kFails,
+         "The value 2147483648 does not fit a 32-bit integer."},
+        {"' -2147483649'::text", " -2147483649", kFails,
+         "The value -2147483649 does not fit a 32-bit integer."},
+        {"2147483648.5::numeric", "2147483648.5", kFails,
+         "The value 2147483648.5 does not fit a 32-bit integer."},
+        {"9223372036854775807::numeric", "9223372036854775807", kFails,
+         "The value 9223372036854775807 does not fit a 32-bit integer."},
+        {"'12a'::text", "12a", kFails, "The value \"12a\" is not a number."},
+        {"'4294967297a'::text", "4294967297a", kFails,
+         "The value \"4294967297a\" is not a number."},
+    };
+    auto connection = OpenSampleSis();
+    std::u16string sql = u"SELECT ";
+    for (const auto& c : cases)
+        sql += (sql.size() > 7 ? u", " : u"") + QString::fromUtf8(c.expression).toStdU16String();
+    auto recordset = ado::Recordset::Create();
+    recordset->PutCursorLocation(ado::adUseClient);
+    recordset->Open(ado::Variant::Bstr(sql), connection, ado::adOpenStatic, ado::adLockReadOnly,
+                    ado::adCmdText);
+    ODBCExpEngineBase access(3);
+    int16_t column = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const ado::Variant value =
+            recordset->GetFields().GetItem(ado::Variant::I2(column++)).GetValue();
+        EXPECT_STREQ(c.text, access.TranslateText(value).CStr());
+        try {
+            const int number = access.TranslateInt(value);
+            EXPECT_EQ(number, c.number);
+            EXPECT_EQ(c.why, nullptr) << "read as " << number;
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string(c.why != nullptr ? c.why : "no failure"), e.what());
+        }
+    }
+    recordset->Close();
+    // A numeric beyond what a DECIMAL holds cannot be read at all; the failure
+    // names its value.
+    recordset->Open(ado::Variant::Bstr(u"SELECT 1e30::numeric"), connection, ado::adOpenStatic,
+                    ado::adLockReadOnly, ado::adCmdText);
+    try {
+        recordset->GetFields().GetItem(ado::Variant::I2(0)).GetValue();
+        ADD_FAILURE() << "read";
+    } catch (const ado::ComError& e) {
+        EXPECT_EQ(QString::fromStdU16String(e.Description()).toStdString(),
+                  "The decimal value 1000000000000000000000000000000 does not fit a DECIMAL.");
+    }
+    recordset->Close();
+    connection->Close();
 }
