@@ -66,8 +66,9 @@ public:
     // Other modes open an existing file, or with create a missing one too; with
     // kXFileAppend every write goes to the end of the file.
     static int OpenSystemFile(const std::string& path, uint32_t mode, bool create, int* error);
-    // Writes all length bytes of data to the descriptor, at once; 0 when they
-    // were written, else the errno of the write that failed.
+    // Writes all length bytes of data to the descriptor (a short write goes on
+    // with the rest); 0 when all were written, else the errno of the write that
+    // failed.
     static int WriteSystemFile(int fd, const char* data, size_t length);
     // Hands over what was written, closes the file and frees the read buffer.
     // The file is closed afterwards even when the hand-over failed, which is
