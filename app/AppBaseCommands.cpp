@@ -491,7 +491,7 @@ int AppBase::commandDefaults() {
         QString stoppedAt;
         if (!findHostConfigFile(this, &filePath, &stoppedAt)) {
             startProgress(this, 0);
-            emit writeLog(8, QStringLiteral("Cannot find AppDataPath: ") + stoppedAt, method);
+            emit writeLog(3, QStringLiteral("Cannot find AppDataPath: ") + stoppedAt, method);
             endProgress(this);
             return 1;
         }
@@ -509,7 +509,7 @@ int AppBase::commandDefaults() {
         startProgress(this, 0);
         if (openError == XFile::kNotRegularFile)
             emit writeLog(3, QStringLiteral("Not a regular file: ") + filePath, method);
-        emit writeLog(4, QStringLiteral("Could not open: ") + filePath, method);
+        emit writeLog(3, QStringLiteral("Could not open: ") + filePath, method);
         endProgress(this);
         return 1;
     }
@@ -529,7 +529,7 @@ int AppBase::commandDefaults() {
     int line = 0;
     int column = 0;
     if (!document.setContent(content, true, &error, &line, &column)) {
-        emit writeLog(8,
+        emit writeLog(3,
                       QStringLiteral("XML parse error at line %1, column %2: %3")
                           .arg(line)
                           .arg(column)
@@ -541,7 +541,7 @@ int AppBase::commandDefaults() {
     const QDomElement root = document.documentElement();
     if (root.isNull() || root.tagName() != HostKey::VwSchoolConfFile) {
         emit writeLog(
-            8, QStringLiteral("The file is not a valid VwConfig.xml file.  May be empty."), method);
+            3, QStringLiteral("The file is not a valid VwConfig.xml file.  May be empty."), method);
         emptyProgress(this);
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "CommonConstants.h"
 #include "XFile.h"
+#include "XSystemError.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,7 +14,9 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -77,7 +80,10 @@ void LogManager::setLogFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    QDir().mkpath(folder);
+    // Why a folder could not be made is the reason its file cannot be opened.
+    std::error_code made;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
+    folderError_ = made ? made.value() : 0;
     logDir_.reset(new QDir(folder));
     setupLogFile();
 }
@@ -107,6 +113,7 @@ bool LogManager::setupLogFile()
     // behind the other's, never over them. Never through a link, never a FIFO.
     logFile_.reset(new QFile());
     logPath_ = path;
+    writeFailed_ = false;
     int error = 0;
     const int fd =
         XFile::OpenSystemFile(QFile::encodeName(path).toStdString(), kXFileWrite | kXFileAppend, true, &error);
@@ -118,8 +125,11 @@ bool LogManager::setupLogFile()
             ::close(fd);
         }
     } else {
+        // Without its folder the open only finds no such file.
+        if (error == ENOENT && folderError_ != 0)
+            error = folderError_;
         logError_ = error == XFile::kNotRegularFile ? QStringLiteral("Not a regular file")
-                                                    : QString::fromLocal8Bit(std::strerror(error));
+                                                    : QString::fromLocal8Bit(XSystemError::Text(error).c_str());
     }
     // Keep the newest files of this base name, and this one whatever its date says.
     rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_, kKeptLogFiles, QFileInfo(path).fileName());
@@ -208,11 +218,18 @@ void LogManager::writeFileText(const QString& text)
 {
     if (!fileIsWritable())
         return;
-    QTextStream stream(logFile_.get());
-    stream.setCodec(QTextCodec::codecForName("ISO-8859-1"));
-    stream << text << QStringLiteral("\r\n");
-    stream.flush();
-    logFile_->flush();
+    // Straight to the system, so that a refused line is known with its reason.
+    const QByteArray bytes = QTextCodec::codecForName("ISO-8859-1")->fromUnicode(text) + "\r\n";
+    const int error = XFile::WriteSystemFile(logFile_->handle(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (error == 0 || writeFailed_)
+        return;
+    // The log cannot hold its own failure; once per file, or a full disk would
+    // repeat it for every line.
+    writeFailed_ = true;
+    if (outputs_ & 1)
+        writeConsoleLine(3, QStringLiteral("Could not write to: ") + logPath_ + QStringLiteral(" (") +
+                                QString::fromLocal8Bit(XSystemError::Text(error).c_str()) + QLatin1Char(')'),
+                         QStringLiteral("LogManager::writeFileText"));
 }
 
 void LogManager::writeFileLine(int logLevel, const QString& message, const QString& method)

@@ -55,8 +55,8 @@ public:
     // path (empty before the first file is set up).
     QFile* logFile() { return logFile_.get(); }
     const QString& logFilePath() const { return logPath_; }
-    // Why the last setupLogFile() could not open its file, in the system's words;
-    // empty after one that did.
+    // Why the last setupLogFile() could not open its file, in the system's words
+    // (those of the folder's creation when that failed); empty after one that did.
     const QString& logFileError() const { return logError_; }
 
     // Writes one line to the file only, whatever the mask (the run summary).
@@ -85,7 +85,10 @@ private:
     LogManager(const QString& name, const QString& fileName);
 
     bool fileIsWritable() const;
-    void writeFileText(const QString& text);   // text + CR LF, when the file exists
+    // text + CR LF, when the file exists. The first write to a file that fails
+    // says so on the console (level 3, when the mask lets console lines through):
+    // "Could not write to: <path> (<the system's reason>)".
+    void writeFileText(const QString& text);
     void writeFileLine(int logLevel, const QString& message, const QString& method);
     void writeConsoleLine(int logLevel, const QString& message, const QString& method);
     void writeHeaderBlock(const QString& title, const QString& version, const QString& builtOn);
@@ -98,5 +101,7 @@ private:
     QString logPath_;                // the path logFile_ was opened for (a file opened
                                      // by its descriptor keeps no name of its own)
     QString logError_;               // see logFileError()
+    int folderError_ = 0;            // errno of the log folder's creation, 0 when it stands
+    bool writeFailed_ = false;       // a write to the open file failed (said once per file)
     QTextStream* console_;           // not owned
 };

@@ -175,6 +175,9 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
                 if (equals >= 0) {
                     pending.append({name.mid(equals + 1), name.left(equals), index});
                     name = name.left(equals);
+                    const Option* split = findLong(name);
+                    if (split && split->secret)
+                        secretValues_.append(index);
                 }
             } else if (text.size() == 1 || !text.startsWith(QLatin1Char('-'))) {
                 isPlain = true;
@@ -219,6 +222,9 @@ bool OptionParser::parse(bool stopAtFirstSwitch)
         // Act by state.
         if (state == OptionalState) {
             if (isPlain) {
+                // A value split off "--name=value" is already recorded with its argument.
+                if (current->secret && splitFrom.isEmpty())
+                    secretValues_.append(index);
                 assign(*current, text);
                 state = StartState;
                 continue;

@@ -57,6 +57,11 @@ public:
     // The index (as for secretOwner) of the argument that gave the positional
     // argument its value; -1 when none did.
     int positionalIndex() const { return positionalIndex_; }
+    // The indexes (as for secretOwner) of the arguments that gave a secret option a
+    // value, in command-line order: the part after the first "=" of "--name=value",
+    // or the whole argument after "--name". Recorded as each is read, so a parse
+    // that fails later still names those read before.
+    const QList<int>& secretValueIndexes() const { return secretValues_; }
 
 private:
     void appendOption(Option* option);
@@ -72,4 +77,5 @@ private:
     Option positional_;         // name and target of the positional argument
     int positionalIndex_ = -1;  // the argument that gave it its value
     QSet<const QString*> given_;   // text targets that received a value (absent otherwise)
+    QList<int> secretValues_;   // see secretValueIndexes
 };

@@ -10,12 +10,15 @@
 #include "OptionParser.h"
 #include "ParamKey.h"
 #include "ParamType.h"
+#include "ProcessArguments.h"
 #include "SISMessageWriter.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <cstring>
 
 SISConfig::SISConfig() : task(nullptr)
 {
@@ -268,6 +271,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
     qInstallMessageHandler(&AppBase::qMessageOutput);
 
     const bool parsed = parser.parse(false);
+    // The process list shows the arguments for as long as the run lasts: each
+    // password read from them is blanked there now; the value read is kept.
+    for (const int index : parser.secretValueIndexes()) {
+        const char* argument = argv[index + 1];
+        const char* equals = std::strncmp(argument, "--", 2) == 0 ? std::strchr(argument, '=') : nullptr;
+        ProcessArguments::Blank(equals ? equals + 1 : argument);
+    }
     emit writeLog(8, QStringLiteral("Parsing arguments ") + (parsed ? QStringLiteral("succeeded.") : QStringLiteral("failed.")),
                   QStringLiteral("SISConfig:::processCommandLine"));
 

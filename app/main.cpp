@@ -2,6 +2,7 @@
 // line, its result as the exit code. No event loop is ever entered.
 #include "BridgeBase.h"
 #include "GuiOptions.h"
+#include "ProcessArguments.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    // Where the arguments lie as the system shows them, before the array is
+    // reordered or copied: a password among them is blanked there once read.
+    ProcessArguments::Capture(argc, argv);
     // The application object, seeing the arguments without the GUI options.
     stripGuiOptions(argc, argv);
     QCoreApplication application(argc, argv);

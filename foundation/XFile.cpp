@@ -1,6 +1,7 @@
 #include "XFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,15 @@
 
 #include "XException.h"
 #include "XString.h"
+#include "XSystemError.h"
+
+namespace {
+
+// The error the next close is made to fail with; 0 for none (see FailNextClose).
+// Atomic: files are closed on more than one thread.
+std::atomic<int> g_closeFault{0};
+
+}  // namespace
 
 XFile::XFile()
     : fd_(-1),
@@ -60,7 +70,7 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
         if (error == kNotRegularFile) {
             XThrow(0, "Not a regular file: %s", path.GetPath());
         }
-        XThrow(0, "Could not open file ( %d ): %s (%s)", error, path.GetPath(), std::strerror(error));
+        XThrow(0, "Could not open file ( %d ): %s (%s)", error, path.GetPath(), XSystemError::Text(error).c_str());
     }
     size_ = (mode & (kXFileRead | kXFileAppend)) != 0 ? GetSize() : 0;
     position_ = 0;
@@ -128,8 +138,15 @@ void XFile::Close() {
         failed = true;
         failure = e;
     }
+    // Some file systems (network, quota) refuse the data only at the close.
+    int closeError = 0;
     if (fd_ >= 0) {
-        close(fd_);
+        if (close(fd_) != 0) {
+            closeError = errno;
+        }
+        if (const int injected = g_closeFault.exchange(0)) {
+            closeError = injected;
+        }
         fd_ = -1;
     }
     std::free(readBuffer_);
@@ -137,9 +154,31 @@ void XFile::Close() {
     bufferStart_ = kNone;
     bufferEnd_ = kNone;
     mode_ = 0;
+    // A write that failed before is the one reported.
     if (failed) {
         throw failure;
     }
+    if (closeError != 0) {
+        lastError_ = static_cast<uint32_t>(closeError);
+        XThrow(lastError_, "Error closing file: %s (%s)", path_.GetPath(), XSystemError::Text(closeError).c_str());
+    }
+}
+
+void XFile::FailNextClose(int error) { g_closeFault = error; }
+
+int XFile::WriteSystemFile(int fd, const char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
 }
 
 void XFile::Flush() {
@@ -152,7 +191,8 @@ void XFile::Flush() {
             }
             lastError_ = static_cast<uint32_t>(errno);
             pending_.clear();  // reported once, not again by the next call
-            XThrow(lastError_, "Error writing to file: %s", path_.GetPath());
+            XThrow(lastError_, "Error writing to file: %s (%s)", path_.GetPath(),
+                   XSystemError::Text(static_cast<int>(lastError_)).c_str());
         }
         done += static_cast<size_t>(n);
     }
@@ -171,7 +211,7 @@ void XFile::WriteBytes(const char* data, uint32_t length) {
     if (fd_ < 0) {
         // Not open: fails as the system refuses a write on no file.
         lastError_ = EBADF;
-        XThrow(lastError_, "Error writing to file: %s", path_.GetPath());
+        XThrow(lastError_, "Error writing to file: %s (%s)", path_.GetPath(), XSystemError::Text(EBADF).c_str());
     }
     if (readBuffer_ == nullptr) {
         pending_.append(data, length);

@@ -15,7 +15,9 @@
 // handed to the system when the collection is full, before any read, seek or
 // size query, and at Close: a table file is written field by field, and one
 // system call per field would dominate an import. A failed hand-over is
-// reported by the call that makes it, Close included.
+// reported by the call that makes it, Close included. Every failed write or
+// close names the path and the system's reason: "Error writing to file: %s (%s)",
+// "Error closing file: %s (%s)".
 //
 // Not copyable. One thread; no locks.
 #pragma once
@@ -64,11 +66,19 @@ public:
     // Other modes open an existing file, or with create a missing one too; with
     // kXFileAppend every write goes to the end of the file.
     static int OpenSystemFile(const std::string& path, uint32_t mode, bool create, int* error);
+    // Writes all length bytes of data to the descriptor (a short write goes on
+    // with the rest); 0 when all were written, else the errno of the write that
+    // failed.
+    static int WriteSystemFile(int fd, const char* data, size_t length);
     // Hands over what was written, closes the file and frees the read buffer.
     // The file is closed afterwards even when the hand-over failed, which is
     // then reported.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+
+    // For tests only: the next close of any file fails with error (an errno
+    // value), as a file system may refuse the data only when the file is closed.
+    static void FailNextClose(int error);
 
     // Writes the bytes of text before its NUL at the current position.
     void Write(const char* text);

@@ -9,6 +9,7 @@
 
 #include "XException.h"
 #include "XString.h"
+#include "XSystemError.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void XFileReplacement::Commit() {
         int error = errno;
         Discard();
         XThrow(static_cast<uint32_t>(error), "Could not replace file: %s (%s)", target_.GetPath(),
-               std::strerror(error));
+               XSystemError::Text(error).c_str());
     }
     done_ = true;
 }
@@ -49,7 +50,7 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
         if (std::rename(source.c_str(), name.c_str()) != 0) {
             const int error = errno;
             XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", target.GetPath(),
-                   std::strerror(error));
+                   XSystemError::Text(error).c_str());
         }
     }
     done_ = true;

@@ -7,6 +7,7 @@
 #include "BridgeBase.h"
 #include "CommonConstants.h"
 #include "LogManager.h"
+#include "ProcessArguments.h"
 #include "SISMessageWriter.h"
 
 #include <QDate>
@@ -179,6 +180,42 @@ TEST_F(ConfigurationTest, ArgumentLogHidesPasswords)
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
     EXPECT_FALSE(records.contains(QStringLiteral("S3cret")));
     log->logFile()->close();
+}
+
+// Once read, each password value is overwritten in the captured argument area
+// (the process list shows that area); the values the pass read stay as given.
+// Arguments outside the area (a copy) are left alone.
+TEST_F(ConfigurationTest, PasswordsAreBlankedInTheArgumentsOnceRead)
+{
+    const std::vector<std::string> given = {"korvath-bridge", "version", "--pwd=S3cretA", "--dsn=D",
+                                            "--pwdencode", "OLOM", "--user=U=V", "--pwd", "S3cretB",
+                                            "--pwdencode=", "--demo"};
+    std::vector<std::string> storage = given;
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    ProcessArguments::Capture(static_cast<int>(argv.size() - 1), argv.data());
+    TestBridge bridge;
+    bridge.processCommandLine(static_cast<int>(argv.size() - 1), argv.data());
+    ProcessArguments::Release();
+    EXPECT_EQ(storage, (std::vector<std::string>{"korvath-bridge", "version", "--pwd=xxxxxxx", "--dsn=D",
+                                                 "--pwdencode", "xxxx", "--user=U=V", "--pwd", "xxxxxxx",
+                                                 "--pwdencode=", "--demo"}));
+    EXPECT_EQ(bridge.params().value("pwd"), QStringLiteral("S3cretB"));
+    EXPECT_EQ(bridge.params().value("pwdencode"), QStringLiteral(""));
+    EXPECT_EQ(bridge.params().value("user"), QStringLiteral("U=V"));
+
+    // Nothing captured: the arguments are no process's own and stay as they are.
+    std::vector<std::string> copy = given;
+    std::vector<char*> copyArgv;
+    for (auto& s : copy)
+        copyArgv.push_back(&s[0]);
+    copyArgv.push_back(nullptr);
+    TestBridge other;
+    other.processCommandLine(static_cast<int>(copyArgv.size() - 1), copyArgv.data());
+    EXPECT_EQ(copy, given);
+    EXPECT_EQ(other.params().value("pwd"), QStringLiteral("S3cretB"));
 }
 
 TEST_F(ConfigurationTest, RegistryRules)

@@ -4,6 +4,7 @@
 
 #include "BridgeBase.h"
 #include "CommonConstants.h"
+#include "FileSizeLimit.h"
 #include "LogManager.h"
 
 #include <QDate>
@@ -259,4 +260,37 @@ TEST_F(LogManagerTest, ALinkOrFifoAtTodaysNameIsNotOpened)
         EXPECT_EQ(readAll(victim), QStringLiteral("victim"));
     }
     QFile::remove(filePath());
+}
+
+// A log file the system stops taking lines for (a full disk; here a file-size
+// limit): the first refused line says so on the console with the path and the
+// system's reason, once; the lines before it are in the file.
+TEST_F(LogManagerTest, ARefusedLineIsReportedOnceWithItsReason)
+{
+    log->log(7, QStringLiteral("kept"), QStringLiteral("M"));
+    console.clear();
+    {
+        FileSizeLimit full(1);
+        log->log(7, QStringLiteral("refused"), QStringLiteral("M"));
+        log->log(7, QStringLiteral("refused too"), QStringLiteral("M"));
+        log->writeFileOnly(8, QStringLiteral("file only"), QStringLiteral("M"));
+    }
+    EXPECT_EQ(withoutTimes(console),
+              QStringLiteral("log\tInformational\thh:mm:ss\tM\trefused\n"
+                             "log\tError        \thh:mm:ss\tLogManager::writeFileText\tCould not write to: ") +
+                  filePath() +
+                  QStringLiteral(" (File too large)\nlog\tInformational\thh:mm:ss\tM\trefused too\n"));
+    const QString text = readAll(filePath());
+    EXPECT_TRUE(text.contains(QStringLiteral(" M: kept\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("refused"))) << text.toStdString();
+
+    // A file set up anew is reported anew.
+    ASSERT_TRUE(log->setLogFileName(QStringLiteral("Test-1")));
+    console.clear();
+    {
+        FileSizeLimit full(1);
+        log->log(7, QStringLiteral("refused"), QStringLiteral("M"));
+    }
+    EXPECT_TRUE(console.contains(QStringLiteral("Could not write to: ") + filePath() + QStringLiteral(" (File too large)\n")))
+        << console.toStdString();
 }

@@ -145,7 +145,11 @@ public:
     }
 
     // Runs the program with these arguments (after the program path) in the scratch folder.
-    BridgeResult run(const std::vector<std::string>& args) const
+    BridgeResult run(const std::vector<std::string>& args) const { return finish(start(args)); }
+
+    // Starts the program as run does and returns the child's process id at once;
+    // finish waits for it (within the time limit) and collects what it wrote.
+    pid_t start(const std::vector<std::string>& args) const
     {
         const std::string outPath = dir_ + "/.stdout";
         const std::string errPath = dir_ + "/.stderr";
@@ -187,6 +191,12 @@ public:
             ::execve(program_.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
+        return child;
+    }
+    BridgeResult finish(pid_t child) const
+    {
+        const std::string outPath = dir_ + "/.stdout";
+        const std::string errPath = dir_ + "/.stderr";
         int status = 0;
         BridgeResult result;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit_);

@@ -499,23 +499,36 @@ TEST(Commands, DefaultsReportTheHostsStoredSettings) {
          {{"Wexmoor/VwKorvath/vwconfig.XML", oneBlock("L")}},
          schoolOnly("L"),
          0},
-        {"an empty file", {{"Wexmoor/VwKorvath/VwConfig.xml", ""}}, kEmptyProgress, 1},
+        // Each failure says why, at level 3.
+        {"an empty file",
+         {{"Wexmoor/VwKorvath/VwConfig.xml", ""}},
+         logRecord("Error        ", "SISConfig::commandDefaults",
+                   "XML parse error at line 1, column 1: unexpected end of file") +
+             kEmptyProgress,
+         1},
         {"not well-formed",
          {{"Wexmoor/VwKorvath/VwConfig.xml", "<VwSchoolConfFile><VwSchoolConf>"}},
-         kEmptyProgress,
+         logRecord("Error        ", "SISConfig::commandDefaults",
+                   "XML parse error at line 1, column 33: unexpected end of file") +
+             kEmptyProgress,
          1},
         {"another document element",
          {{"Wexmoor/VwKorvath/VwConfig.xml", "<VwUserFile><VwSchoolConf/></VwUserFile>"}},
-         kEmptyProgress,
+         logRecord("Error        ", "SISConfig::commandDefaults",
+                   "The file is not a valid VwConfig.xml file.  May be empty.") +
+             kEmptyProgress,
          1},
         {"no host folder",
          {{"Elsewhere/VwKorvath/VwConfig.xml", oneBlock("E")}},
-         kEmptyProgress,
+         kStart0 +
+             logRecord("Error        ", "SISConfig::commandDefaults",
+                       "Cannot find AppDataPath: @CFG@/Wexmoor/VwKorvath") +
+             kEnd,
          1},
         {"no file in the host's folders",
          {{"Wexmoor/Empty/", ""}},
          kStart0 +
-             logRecord("Warning      ", "SISConfig::commandDefaults",
+             logRecord("Error        ", "SISConfig::commandDefaults",
                        "Could not open: @CFG@/Wexmoor/Empty/VwConfig.xml") +
              kEnd,
          1},
@@ -557,7 +570,7 @@ TEST(Commands, DefaultsWithAPathReadThatFileOnly) {
     std::system(("mkdir -p '" + folder + "'").c_str());
     r = bridge.run({"defaults", "--path=" + folder});
     EXPECT_EQ(r.out, kStart0 +
-                         logRecord("Warning      ", "SISConfig::commandDefaults",
+                         logRecord("Error        ", "SISConfig::commandDefaults",
                                    "Could not open: " + folder) +
                          kEnd);
     EXPECT_EQ(r.exitCode, 1);

@@ -151,6 +151,28 @@ TEST(HostileFiles, AReadOnlyOutputFolderNeverShowsAFailedRunAsSucceeded)
     }
 }
 
+// A log folder that cannot be made (its parent may not be written): the message
+// gives the system's reason for the folder, not the missing file's.
+TEST(HostileFiles, ALogFolderThatCannotBeMadeSaysWhy)
+{
+    BridgeRunner bridge;
+    bridge.fakeTime(kNow).unprivileged();
+    const std::string out = bridge.path("out");
+    const std::string closed = bridge.path("closed");
+    makeFolder(out);
+    makeFolder(closed);
+    bridge.handOver(out);
+    ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+
+    std::vector<std::string> args = runArgs(out);
+    args.push_back("--logpath=" + closed + "/logs");
+    const BridgeResult r = bridge.run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "error\tLog File Error\tCould not write to: " + closed + "/logs/" + kTodaysLog +
+                         " (Permission denied). Will now write to: " + bridge.path("Documents/" + kTodaysLog) + "\n");
+    EXPECT_TRUE(isRegular(bridge.path("Documents/" + kTodaysLog)));
+}
+
 // Seven log files of the school dated after today: today's log is still kept (and
 // counts as one of the seven); the oldest of the others goes.
 TEST(HostileFiles, LogRotationNeverDeletesTheRunsOwnLog)

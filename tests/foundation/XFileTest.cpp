@@ -123,11 +123,14 @@ TEST_F(XFileTest, Failures) {
         file.Write("x");  // not open: a refused write
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("dir"));
+        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("dir") + " (Bad file descriptor)");
         EXPECT_EQ(e.Code(), static_cast<uint32_t>(EBADF));
     }
 }
 
+// The refusal names the path and the system's reason, from the call that hands
+// the bytes over: the closing one for a collection, the writing one for a
+// collection that fills up.
 TEST_F(XFileTest, AWriteTheSystemRefusesIsReportedByTheCallThatHandsItOver) {
     FileSizeLimit limit(4);
     XFile small;
@@ -137,7 +140,7 @@ TEST_F(XFileTest, AWriteTheSystemRefusesIsReportedByTheCallThatHandsItOver) {
         small.Close();
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("small.grt"));
+        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("small.grt") + " (File too large)");
         EXPECT_EQ(e.Code(), static_cast<uint32_t>(EFBIG));
     }
     EXPECT_FALSE(small.IsOpen());  // closed all the same
@@ -146,13 +149,60 @@ TEST_F(XFileTest, AWriteTheSystemRefusesIsReportedByTheCallThatHandsItOver) {
     large.Open(At("large.grt"), kXFileWrite, false);
     XString block;
     block.Assign(std::string(70000, 'x').c_str(), 70000);
-    EXPECT_THROW(large.Write(block), XException);
+    try {
+        large.Write(block);
+        FAIL() << "no exception";
+    } catch (XException& e) {
+        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("large.grt") + " (File too large)");
+    }
     large.Close();  // nothing left to hand over
     {
         XFile dropped;
         dropped.Open(At("dropped.grt"), kXFileWrite, false);
         dropped.Write("dropped");
     }  // the destructor swallows the failure
+}
+
+// A file system that refuses the data only when the file is closed (as a full
+// network or quota file system may): the close says so with the system's reason;
+// a write that failed before it is the one reported.
+TEST_F(XFileTest, AFailedCloseIsReportedWithItsReason) {
+    const struct {
+        int error;
+        const char* reason;
+    } cases[] = {{ENOSPC, "No space left on device"}, {EROFS, "Read-only file system"}, {EIO, "Input/output error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        XFile file;
+        file.Open(At("closed.grt"), kXFileWrite, false);
+        file.Write("row\r\n");
+        XFile::FailNextClose(c.error);
+        try {
+            file.Close();
+            FAIL() << "no exception";
+        } catch (XException& e) {
+            EXPECT_EQ(std::string(e.what()), "Error closing file: " + Path("closed.grt") + " (" + c.reason + ")");
+            EXPECT_EQ(e.Code(), static_cast<uint32_t>(c.error));
+        }
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(ReadAll(Path("closed.grt")), "row\r\n");
+    }
+
+    FileSizeLimit limit(0);
+    XFile full;
+    full.Open(At("full.grt"), kXFileWrite, false);
+    full.Write("row");
+    XFile::FailNextClose(EIO);
+    try {
+        full.Close();
+        FAIL() << "no exception";
+    } catch (XException& e) {
+        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("full.grt") + " (File too large)");
+    }
+    // The failure asked for was used up all the same: the next close succeeds.
+    XFile next;
+    next.Open(At("next.grt"), kXFileWrite, false);
+    EXPECT_NO_THROW(next.Close());
 }
 
 // What is planted at a file's name in the output folder is never written

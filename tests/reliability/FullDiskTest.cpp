@@ -62,6 +62,25 @@ protected:
     std::string mounted_;
 };
 
+// Every line that reports a refused write, close or log line names the system's
+// reason; the number of such lines.
+int ExpectRefusedWritesSayWhy(const std::string& output) {
+    int refused = 0;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(at, end - at);
+        at = end + 1;
+        for (const char* what : {"Error writing to file: ", "Error closing file: ", "Could not write to: "}) {
+            if (line.find(what) == std::string::npos) continue;
+            ++refused;
+            EXPECT_NE(line.find("(No space left on device)"), std::string::npos) << line;
+        }
+    }
+    return refused;
+}
+
 }  // namespace
 
 TEST_F(FullDiskTest, ARunOutOfSpaceFailsCleanlyAndTheNextRunRecovers) {
@@ -84,6 +103,7 @@ TEST_F(FullDiskTest, ARunOutOfSpaceFailsCleanlyAndTheNextRunRecovers) {
     allowMissingStatus = true;
     const int sizes = DiskSizes() * 2;
     int failedRuns = 0;
+    int refusedWrites = 0;
     for (int i = 0; i < sizes; ++i) {
         // From just the room base needs to nearly all a run needs, page-aligned.
         const unsigned long long room = baseUsed + (fullUsed - baseUsed) * i / sizes;
@@ -106,12 +126,14 @@ TEST_F(FullDiskTest, ARunOutOfSpaceFailsCleanlyAndTheNextRunRecovers) {
             ++failedRuns;
             ExpectFailureReported(folder, run);
             ExpectNothingLostOrHalfWritten(folder);
+            refusedWrites += ExpectRefusedWritesSayWhy(run.out + run.err);
         }
         ASSERT_TRUE(Grow(256ull << 20));
         ExpectCleanRunRecovers(folder);
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(failedRuns, 0);
+    EXPECT_GT(refusedWrites, 0) << "no run was refused a write of a file";
     std::printf("[reliability] full disk: %d disk sizes, %d runs ran out of space; every run held\n", sizes,
                 failedRuns);
 }

@@ -9,6 +9,7 @@
 //   KORVATH_FAULT_REPORT=FILE             where the counts go when the run ends
 #include "BridgeBase.h"
 #include "GuiOptions.h"
+#include "ProcessArguments.h"
 #include "XClock.h"
 #include "ado/FaultInjection.h"
 
@@ -85,6 +86,7 @@ int RunAsBridge(int argc, char** argv) {
         ArmFault(fault);
 
     // As app/main.cpp.
+    ProcessArguments::Capture(argc, argv);
     stripGuiOptions(argc, argv);
     QCoreApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
