@@ -15,6 +15,26 @@ echo "== normal build"
 bash scripts/build.sh build -DKORVATH_TESTS=ON -DKORVATH_BENCH=ON
 bash scripts/test-server.sh bash -c 'cd build && ctest --output-on-failure -j"$1"' ctest "$jobs"
 
+echo "== install into a throw-away folder and run from there"
+# What an operator does with `cmake --install`: the installed program alone, away
+# from the build tree, must answer `version` and extract the sample school.
+(
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  cmake --install build --prefix "$tmp/prefix" >/dev/null
+  bridge=$tmp/prefix/bin/korvath-bridge
+  "$bridge" version >/dev/null
+  bash samples/make-sis.sh "$tmp/sis" >/dev/null
+  ODBCSYSINI="$tmp/sis" ODBCINI="$tmp/sis/odbc.ini" "$bridge" run \
+      --path="$tmp/out" --logpath="$tmp/logs" --dsn=SampleSIS --user=sample --pwd=sample \
+      --district=1 --school=1 >"$tmp/records.txt" ||
+    { grep -a $'^log\t\\(Critical\\|Error\\)' "$tmp/records.txt" >&2; echo "the installed program's run failed" >&2; exit 1; }
+  grep -q $'\tSucceeded\t' "$tmp/out/Data ExtractorStatus.tmp"
+  test -s "$tmp/out/Students.grt"
+  test -s "$tmp/out/Korvath.GRX"
+  echo "installed program: version and a full run of the sample passed"
+)
+
 echo "== sanitizer build"
 bash scripts/build.sh build-asan -DKORVATH_SANITIZE=ON -DKORVATH_TESTS=ON -DKORVATH_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
