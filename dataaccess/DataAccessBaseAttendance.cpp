@@ -6,7 +6,10 @@
 // statement on the export's own condition. The marks are made in one cache
 // transaction that EndUpdate commits only once the update file is complete and
 // in place: a run that fails before that leaves the rows changed, and the next
-// run exports them again instead of losing them. A failure that makes SQLite
+// run exports them again instead of losing them. A changed row without a
+// readable date (NULL, empty, no date) is never written: the host cannot place
+// it. It is counted and logged, and the mark takes it with the others, so it
+// is reported in the run that would have sent it. A failure that makes SQLite
 // roll that transaction back (a full disk, an I/O error) takes the marks made
 // before it, and nothing is marked after it in the run: a later mark would
 // commit on its own.
@@ -89,6 +92,13 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
                "assuming AttPerRef");
     }
 
+    // Rows left out for their date, with the first few ("student S HEADER KEY",
+    // and the text when there is one) for the log: those without a date apart
+    // from those whose date cannot be read, as the rows read from the SIS are.
+    const int kSamples = 5;
+    int missingDates = 0, unreadableDates = 0;
+    XString missingSamples, unreadableSamples;
+
     // The list is walked by index: nothing adds to it meanwhile.
     for (uint32_t h = 0; h < kind.headerNames->Count(); ++h) {
         const XString header = *kind.headerNames->At(h);
@@ -101,6 +111,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         WriteCurrentHeader(updateFile);
 
         int written = 0;
+        int leftOut = 0;
         int unmarked = 0;
         XString lastUpdate;
         bool inUnit = false;
@@ -140,19 +151,33 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
                 updateFile->WriteField(value, static_cast<uint32_t>(length));
             };
             while (selection.Step()) {
-                ++written;
-                copy(kStdkey);
                 int length = 0;
                 const char* rawDate = selection.ColumnText(kDate, &length);
-                if (length == 0) {
-                    updateFile->WriteField(XString());
-                } else {
+                const XString* date = nullptr;
+                if (length > 0) {
                     std::string key(rawDate, static_cast<size_t>(length));
                     auto found = dates.find(key);
                     if (found == dates.end())
                         found = dates.emplace(key, XDate("YYYY-MM-DD", rawDate).Format(dateFormat)).first;
-                    updateFile->WriteField(found->second);
+                    if (found->second.Length() > 0) date = &found->second;
                 }
+                if (date == nullptr) {
+                    ++leftOut;
+                    const bool missing = length == 0;
+                    XString& samples = missing ? missingSamples : unreadableSamples;
+                    if ((missing ? missingDates : unreadableDates)++ < kSamples) {
+                        const char* student = selection.ColumnText(kStdkey, nullptr);
+                        const char* key = selection.ColumnText(kKey, nullptr);
+                        samples += XString(samples.Length() > 0 ? "; " : "") + "student " +
+                                   (student != nullptr ? student : "") + " " + header + " " +
+                                   (key != nullptr ? key : "") +
+                                   (missing ? XString() : XString(": \"") + rawDate + "\"");
+                    }
+                    continue;
+                }
+                ++written;
+                copy(kStdkey);
+                updateFile->WriteField(*date);
                 copy(kKey);
                 copy(kNewcode);
                 for (int column : kTrailing) copy(column);
@@ -170,7 +195,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
                 lastUpdate = mark.Sql();
                 mark.Step();
                 // Rows the mark did not change (a trigger may refuse one quietly).
-                unmarked = written - attendanceDatabase.Changes();
+                unmarked = written + leftOut - attendanceDatabase.Changes();
                 if (unmarked < 0) unmarked = 0;
                 if (inUnit) {
                     inUnit = false;
@@ -207,6 +232,13 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         TableFinished();
         EndTable();
     }
+    const auto logLeftOut = [&](int count, const char* why, const XString& samples) {
+        if (count > 0)
+            PutLog(4, XString(kind.tableName) + ": " + XString(count) + " rows left out: " + why + " (" + samples +
+                          (count > kSamples ? "; ..." : "") + ").");
+    };
+    logLeftOut(unreadableDates, "their date cannot be read", unreadableSamples);
+    logLeftOut(missingDates, "they have no date", missingSamples);
 }
 
 void DataAccessBase::CheckAttendanceMarksKept(const CachedAttendance& kind, const XException& failure) {

@@ -241,9 +241,10 @@ public:
     // the program keeps (year 1, a date before the common era) is written
     // empty, and counted for the data set's log (emptyDates).
     XString GetDate() override;
-    // A calendar date (GetDate); a date that cannot be read is written empty
-    // as ever, and counted for the log (calendarUnreadable); a missing one is
-    // written empty and not counted.
+    // A calendar date; a date that cannot be read (outside the calendar the
+    // program keeps or not) is written empty as ever, and counted for the
+    // calendar's log line (calendarUnreadable); a missing one is written empty
+    // and not counted.
     XString CalendarDate();
     XString BellKey();
     XString PeriodKey();
@@ -307,15 +308,14 @@ protected:
     XDate schoolEndDate;
     ODBCField* keyField;                     // not owned
     XDate runToday;                          // null outside a run
-    // Calendar rows whose date cannot be read, with the first few ("track:
-    // text") for the log.
+    // Calendar rows whose date cannot be read, with the first few ("track 1:
+    // \"text\"", or the reason of a date outside the calendar) for the log.
     int calendarUnreadable = 0;
     XString calendarUnreadableSamples;
     // Rows of the data set being written whose date was written empty because
     // it lies outside the calendar, with the first few ("key K column: why").
     int emptyDates = 0;
     XString emptyDateSamples;
-    bool dateOutsideCalendar = false;  // of the last GetDate
 
 private:
     // The tables of the query being declared, by alias (owned by the query model).

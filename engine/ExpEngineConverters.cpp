@@ -34,13 +34,11 @@ XString ExpEngine::DayKey() { return TrackScopedCurrent(true); }
 XString ExpEngine::GetDate()
 {
     const XString date = ODBCExpEngineBase::GetDate();
-    dateOutsideCalendar = false;
     const OutputColumn* column = GetCurrentColumn();
     if (date.Length() > 0 || column == nullptr) return date;
     XString why = DateOutsideCalendar(column->GetField());
     why.TrimRight(".");
     if (why.Length() == 0) return date;
-    dateOutsideCalendar = true;
     if (emptyDates++ < 5) {
         // The row's key is its first column (not every data set has a key field).
         const OutputColumn* first = outputColumns.At(0);
@@ -53,15 +51,24 @@ XString ExpEngine::GetDate()
 
 XString ExpEngine::CalendarDate()
 {
-    XString date = GetDate();
-    if (date.Length() > 0 || dateOutsideCalendar) return date;
-    // No value at all is a missing date, written empty as any missing value is;
-    // only a value that is there and names no date cannot be read.
-    const XString text = GetCurrentFieldText();
-    if (text.Length() == 0) return date;
+    // Not through GetDate: a date outside the calendar the program keeps is
+    // one that cannot be read too, and goes on the calendar's one line with
+    // the others, named by its track.
+    const XString date = ODBCExpEngineBase::GetDate();
+    if (date.Length() > 0) return date;
+    const OutputColumn* column = GetCurrentColumn();
+    XString why = column != nullptr ? DateOutsideCalendar(column->GetField()) : XString();
+    why.TrimRight(".");
+    if (why.Length() == 0) {
+        // No value at all is a missing date, written empty as any missing value is;
+        // only a value that is there and names no date cannot be read.
+        const XString text = GetCurrentFieldText();
+        if (text.Length() == 0) return date;
+        why = XString("\"") + text + "\"";
+    }
     if (calendarUnreadable++ < 5)
         calendarUnreadableSamples += XString(calendarUnreadableSamples.Length() > 0 ? "; " : "") + "track " +
-                                     GetFieldString(trackField) + ": \"" + text + "\"";
+                                     GetFieldString(trackField) + ": " + why;
     return date;
 }
 XString ExpEngine::TumbleKey() { return TrackScopedCurrent(true); }

@@ -1,8 +1,9 @@
 // The names and texts the writer's attendance files share (GRXWriterConfigChange.cpp,
 // GRXWriterCache.cpp, GRXWriterPeriodAttendance.cpp): the cache's file and
 // tables, the form of a cached date and a table's key column, and what a run
-// says when the cache is held by another process. Defined once here, so the
-// clean-up, the cache and the writing of rows never disagree on them.
+// says when the cache is held by another process or taken from under it.
+// Defined once here, so the clean-up, the cache and the writing of rows never
+// disagree on them.
 #pragma once
 
 #include "XException.h"
@@ -27,6 +28,14 @@ inline const char* KeyColumn(const char* table) {
 inline XString HeldByAnotherProcess(const XString& path, const XString& cause) {
     return XString("Attendance: The attendance cache ") + path + " is held by another process (" + cause +
            "). Nothing was changed; run again once that process has finished.";
+}
+
+// What the run says when the cache file it holds, or the one its start found,
+// is no longer the file at its path: what the run stored (or was to compare
+// with) went with it.
+inline XString RemovedOrReplaced(const XString& path) {
+    return XString("Attendance: The attendance cache ") + path +
+           " was removed or replaced while this run used it. Nothing of this update was sent; run again.";
 }
 
 inline XString Detail(const XException& e) { return XString(e.Detail()); }

@@ -204,12 +204,17 @@ public:
     // file is left as it is.
     void CheckAttendanceDatabase();
     // In a run with the attendance update, when SchoolConfig.xml records an
-    // update date but the cache is missing or holds no attendance table, the
-    // cached rows that the update would blank (deletions in the SIS) and
-    // compare with are gone: both update dates are forgotten, so the whole
-    // school year is read and sent again, with a level-4 warning. The update
-    // files waiting for the host stay.
+    // update date but the cache is missing or holds no attendance table or no
+    // row in it, the cached rows that the update would blank (deletions in the
+    // SIS) and compare with are gone: both update dates are forgotten, so the
+    // whole school year is read and sent again, with a level-4 warning. The
+    // update files waiting for the host stay. A cache that is kept is the one
+    // attendance must open (OpenRecordedCache).
     void ForgetUpdateDatesWithoutCache();
+    // With an update date recorded, where attendance begins: opens the cache
+    // the run's start decided on, never a new one. Throws the error of a cache
+    // removed or replaced when it is gone or another file stands at its path.
+    void OpenRecordedCache();
     // Fails the run (throws XException) when the cache file the run
     // opened is no longer the file at its path (removed or replaced while the
     // run held it): what the run stored went with it.
@@ -225,13 +230,17 @@ public:
     sqlite::Database* GetAttendanceDatabase() { return &attendanceDatabase; }
 
     // -- Writing period attendance (GRXWriterPeriodAttendance.cpp) --
-    // Opens the cache and its table, reads the update date and moves it back
-    // by the overlap days, and begins the table whose fields the caller
-    // declares. Throws when the cache or the table cannot be had.
+    // Opens the cache (with an update date recorded, the one the run's start
+    // found: OpenRecordedCache) and its table, moves the update date that the
+    // run's start left back by the overlap days, and begins the table whose
+    // fields the caller declares. Throws when the cache or the table cannot be
+    // had.
     void StartAttTable(const char* table, bool blank, bool addDay);
     // Blanks the re-read span and reads the declared query window by window
     // into the cache, in one transaction. Throws (after committing what was
-    // written) when a window cannot be read or a row cannot be stored.
+    // written; after a lost cache, after rolling it back) when a window cannot
+    // be read or a row cannot be stored. Warns at level 4 when the school
+    // dates lie more than 400 days apart.
     void WriteAttendanceTable(const XDate& schoolStart, const XDate& schoolEnd, RowFilter filter,
                               bool extendLastWindow);
     // Update the cached row, or insert it when there is none; the change
@@ -371,6 +380,17 @@ private:
     XString cacheFilePath;
     uint64_t cacheFileDevice = 0;
     uint64_t cacheFileInode = 0;
+    // The cache the run's start kept for a recorded update date (device and
+    // inode), for OpenRecordedCache; startCacheKnown is false when it kept none.
+    bool startCacheKnown = false;
+    uint64_t startCacheDevice = 0;
+    uint64_t startCacheInode = 0;
+    // SchoolConfig.xml records an update date (not forgotten since).
+    bool UpdateDateRecorded() const;
+    // The run's start found the cache lost and forgot the update date
+    // SchoolConfig.xml records: the whole year is read, and a run that fails
+    // while reading it keeps none of it.
+    bool rereadAfterLostCache = false;
     XString updateFileName;      // the name the open update file gets when it is complete
     // The open update file's temporary name; a run that fails before EndUpdate
     // leaves no update file, and the temporary file goes with the writer.

@@ -211,15 +211,22 @@ void GRXWriter::CheckAttendanceDatabase() {
         }
     }
     // A lock is no damage: moving the file away would lose the cache that the
-    // other process is using.
-    if (heldBy.Length() > 0) LogAndThrow(3, HeldByAnotherProcess(file.GetPath(), heldBy));
+    // other process is using. Either error is logged once, by the run that
+    // fails with it.
+    if (heldBy.Length() > 0) throw XException(HeldByAnotherProcess(file.GetPath(), heldBy).CStr(), 0);
     if (problem.Length() == 0) return;
-    LogAndThrow(3, XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" + problem +
-                       "). It is left as it is: move it away or delete it, and the next run starts a new one.");
+    const XString text = XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" +
+                         problem +
+                         "). It is left as it is: move it away or delete it, and the next run starts a new one.";
+    throw XException(text.CStr(), 0);
 }
 
+bool GRXWriter::UpdateDateRecorded() const { return !updateDate.IsNull() && updateDate != XDate(0); }
+
 void GRXWriter::ForgetUpdateDatesWithoutCache() {
-    if (updateDate.IsNull() || updateDate == XDate(0)) return;
+    startCacheKnown = false;
+    rereadAfterLostCache = false;
+    if (!UpdateDateRecorded()) return;
     XFileSpec file(grxFolder);
     file.SetFolder(kCacheFolder);
     file.SetName(kCacheFile);
@@ -231,7 +238,24 @@ void GRXWriter::ForgetUpdateDatesWithoutCache() {
         sqlite::Database db;
         try {
             db.Open(file.GetPath(), kOpenReadWrite);
-            if (!AttendanceTableExists(&db, kPeriodTable)) lost = " holds no attendance table";
+            if (!AttendanceTableExists(&db, kPeriodTable)) {
+                lost = " holds no attendance table";
+            } else {
+                // A table without a row is what a run that re-read the whole
+                // year and was killed inside its transaction leaves (or a table
+                // emptied by hand): the rows to compare with are gone as well.
+                sqlite::Query any(db);
+                any.Prepare("SELECT 1 FROM %s LIMIT 1", kPeriodTable);
+                if (!any.Step()) lost = " holds no attendance rows";
+            }
+            // The cache this decision was made on stands for the whole run:
+            // attendance opens this file, or the run fails.
+            struct stat info;
+            if (lost.Length() == 0 && ::stat(XFileSpec::SystemPath(file.GetPath()).c_str(), &info) == 0) {
+                startCacheKnown = true;
+                startCacheDevice = static_cast<uint64_t>(info.st_dev);
+                startCacheInode = static_cast<uint64_t>(info.st_ino);
+            }
         } catch (const XException& e) {
             PutLog(8, XString("Attendance: Cache not read: ") + Detail(e));
         }
@@ -243,6 +267,32 @@ void GRXWriter::ForgetUpdateDatesWithoutCache() {
                   "cannot be sent as deleted.");
     updateDate = XDate();
     updateDateTime = XDateTime();
+    rereadAfterLostCache = true;
+}
+
+void GRXWriter::OpenRecordedCache() {
+    XFileSpec file(grxFolder);
+    file.SetFolder(kCacheFolder);
+    file.SetName(kCacheFile);
+    try {
+        // Read-write without creating: a missing file fails the open.
+        attendanceDatabase.Open(file.GetPath(), kOpenReadWrite);
+        RememberCacheFile(file.GetPath());
+    } catch (const XException& e) {
+        PutLog(8, XString("Set Database: ") + Detail(e), "SetAttendanceDatabase");
+    }
+    if (attendanceDatabase.IsOpen() && cacheFileKnown &&
+        (!startCacheKnown || (cacheFileDevice == startCacheDevice && cacheFileInode == startCacheInode)))
+        return;
+    const bool there = attendanceDatabase.IsOpen() || file.Exists();
+    attendanceDatabase.Close();
+    cacheFileKnown = false;
+    // Gone, or another file in its place: a new cache would compare the SIS
+    // with nothing and send no deletion. The next run finds it lost at its
+    // start and reads the whole year.
+    if (!there || startCacheKnown) throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
+    throw XException((XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(),
+                     0);
 }
 
 void GRXWriter::RememberCacheFile(const XString& path) {
@@ -262,10 +312,7 @@ void GRXWriter::CheckAttendanceCacheInPlace() {
         static_cast<uint64_t>(info.st_ino) == cacheFileInode)
         return;
     // Logged once, by the run that fails with it.
-    const XString text = XString("Attendance: The attendance cache ") + cacheFilePath +
-                         " was removed or replaced while this run used it. Nothing of this update was sent; run "
-                         "again.";
-    throw XException(text.CStr(), 0);
+    throw XException(RemovedOrReplaced(cacheFilePath).CStr(), 0);
 }
 
 void GRXWriter::DeleteAttendanceDatabase() {

@@ -42,6 +42,11 @@ const char* const kCacheSettings = "PRAGMA cache_size=-32768";
 const size_t kRowBatch = 512;
 const size_t kWaitingBatches = 8;
 
+// A school year's calendar spans some 300 days; one that spans more than this
+// holds a date from another year (1900-01-01, a common default date), and the
+// run reads a week's window for every week between.
+const uint32_t kLongestSchoolYear = 400;
+
 // date as the cache stores it, "yyyy-mm-dd" (what XDate::Format gives for
 // kCacheDatePattern, made here without the pattern: it runs for every row).
 void CacheDate(const XDate& date, char (&text)[24]) {
@@ -69,12 +74,21 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
     addDay = addDayFlag;
     PutLog(7, XString("Start Attendance Table at: ") + LogTimeStamp());
     // A cache that cannot be opened, or a table that is neither created
-    // nor there already, would lose the run's attendance: the run stops.
-    if (!SetAttendanceDatabase(grxFolder.GetPath()))
-        LogAndThrow(3, XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath());
-    if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table))
-        LogAndThrow(3, XString("Attendance: The attendance table could not be created: ") + table +
-                           (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString()));
+    // nor there already, would lose the run's attendance: the run stops, and
+    // logs the error once. With an update date recorded, the cache the run's
+    // start decided on is opened and never made anew: a new one would hold
+    // nothing to compare the re-read span with.
+    if (!attendanceDatabase.IsOpen() && UpdateDateRecorded())
+        OpenRecordedCache();
+    else if (!SetAttendanceDatabase(grxFolder.GetPath()))
+        throw XException(
+            (XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(), 0);
+    if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table)) {
+        const XString text =
+            XString("Attendance: The attendance table could not be created: ") + table +
+            (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString());
+        throw XException(text.CStr(), 0);
+    }
     // Only once the cache has shown it can be read (setting the page cache's
     // size reads the schema): a matter of speed, never a reason to fail. It
     // does not change how a transaction is journalled: a killed run's journal
@@ -154,6 +168,19 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
     PutLog(8, XString("endUpdateDate is: ") + windowEnd.Format(dateFormat), kMethod);
     PutLog(8, XString("School Start Date is: ") + schoolStart.Format(dateFormat), kMethod);
     PutLog(8, XString("School End Date is: ") + schoolEnd.Format(dateFormat), kMethod);
+    // The dates stay as the calendar gives them (the school's to mend), but
+    // the operator learns why the run reads so long, and which dates to look for.
+    if (!schoolStart.IsNull() && !schoolEnd.IsNull() && schoolEnd > schoolStart &&
+        schoolEnd.DayNumber() - schoolStart.DayNumber() > kLongestSchoolYear) {
+        int windows = 0;
+        XDate counted = cursor, from, to;
+        for (bool last = false; !last; ++windows)
+            last = NextDateWindow(counted, from, to, schoolStart, schoolEnd, extendLastWindow);
+        PutLog(4, XString("The school calendar's first and last dates, ") + schoolStart.Format("YYYY-MM-DD") +
+                      " and " + schoolEnd.Format("YYYY-MM-DD") + ", lie more than " +
+                      XString(static_cast<int>(kLongestSchoolYear)) + " days apart: this run reads " +
+                      XString(windows) + " attendance windows. Check the calendar for a wrong date.");
+    }
     try {
         // Before the blanking, so that the rows named now are blanked too.
         NameDefaultHeaderRows(table);
@@ -246,8 +273,11 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         cacheTransactionOpen = false;
         // A lock that another process kept through the wait is no failure of
         // the cache: nothing of the run stays, as the check before the run
-        // promises. Any other failure keeps the rows stored before it, as
-        // when rows are stored one by one, and names the cache.
+        // promises. Nor does anything of a whole year read again after a lost
+        // cache: the next run must find the cache lost again, not a part of
+        // the year behind the update date SchoolConfig.xml still records. Any
+        // other failure keeps the rows stored before it, as when rows are
+        // stored one by one, and names the cache.
         bool held = false;
         XString sqlFailure;
         uint32_t code = 0;
@@ -261,7 +291,7 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         } catch (...) {
         }
         try {
-            attendanceDatabase.Execute(held ? "rollback transaction" : "commit transaction");
+            attendanceDatabase.Execute(held || rereadAfterLostCache ? "rollback transaction" : "commit transaction");
         } catch (const XException&) {
             // The connection must not stay inside the transaction.
             try {

@@ -264,3 +264,35 @@ TEST_F(CachedAttendanceTest, AMarkThatRollsTheTransactionBackMarksNothingMoreInT
     EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|H|AttHomeroom|A|A", "S2|2013-08-19|1|AttPerRef|T|T"}),
               Rows());
 }
+
+// A cached row whose date is NULL, empty or no date once went out with an
+// empty date: a line the host cannot place, or a deletion with no day. It is
+// never written, neither as a line nor as a deletion: it is counted and logged
+// at level 4 with its key, as rows read from the SIS without a readable date
+// are (those without a date apart). The mark takes it with the rows written,
+// so it is reported in the run that would have sent it, not in every run.
+TEST_F(CachedAttendanceTest, RowsWithoutAReadableDateAreNeverSent) {
+    Table("PERIOD_ATT",
+          "('S1', NULL, '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '', '1', 'AttPerRef', 'A', '', NULL), "
+          "('S3', 'soon', '2', 'AttPerRef', NULL, 'T', NULL), ('S4', '2013-02-30', '3', 'AttPerRef', 'A', '', NULL), "
+          "('S5', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL)");
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef", "S5\t08/19/2013\t1\tA\t\t\t\t\t\t\r\n"), Export());
+    std::vector<std::string> warnings;
+    for (const std::string& line : access->log)
+        if (line.rfind("4|", 0) == 0) warnings.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{
+                  "4|Cached Period Attendance: 2 rows left out: their date cannot be read (student S3 AttPerRef 2: "
+                  "\"soon\"; student S4 AttPerRef 3: \"2013-02-30\").|",
+                  "4|Cached Period Attendance: 2 rows left out: they have no date (student S1 AttPerRef 1; student "
+                  "S2 AttPerRef 1).|"}),
+              warnings);
+    EXPECT_FALSE(access->Logged("7|CreateStudentPeriodAttendanceFromDB At least 1 update failed.|"));
+    EXPECT_TRUE(access->Logged("8|Attendance Query: Wrote1 records.|"));
+    EXPECT_EQ((std::vector<std::string>{"S1|~|1|AttPerRef|A|A", "S2||1|AttPerRef||", "S3|soon|2|AttPerRef|T|T",
+                                        "S4|2013-02-30|3|AttPerRef||", "S5|2013-08-19|1|AttPerRef|A|A"}),
+              Rows());
+    // Reported once: the next run has nothing to send or to say.
+    access->log.clear();
+    EXPECT_EQ(Block("Cached Period Attendance", "AttPerRef", ""), Export());
+    for (const std::string& line : access->log) EXPECT_NE(0u, line.rfind("4|", 0)) << line;
+}

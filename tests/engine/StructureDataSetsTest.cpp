@@ -695,6 +695,71 @@ TEST_F(StructureDataSetsTest, ACacheRemovedOrReplacedDuringTheRunFailsIt)
     }
 }
 
+// The cache removed after the run's start found it and before attendance
+// opens it (here while the school dates are read): the run once made a new,
+// empty cache there, re-read only the overlap and succeeded, and what was
+// deleted in the SIS since the last run was never sent. It now fails as for a
+// cache removed while it ran, makes no cache and records nothing; the next run
+// finds the cache lost and reads the whole year again.
+TEST_F(StructureDataSetsTest, ACacheRemovedBeforeAttendanceBeginsFailsTheRun)
+{
+    {
+        StructureEngine first;
+        ASSERT_TRUE(UpdateRun(first, "7"));
+    }
+    const std::string recorded = Output("SchoolConfig.xml");
+    const std::string cache = output + "Attendance/Attendance.db";
+    clockReading.minute += 5;
+    StructureEngine engine;
+    bool removed = false;
+    engine.onStatement = [&](const std::string& sql) {
+        if (removed || sql.find("trkcal") == std::string::npos || engine.Logged(7, "Import Folder: ").empty())
+            return;
+        removed = std::filesystem::remove(cache);
+    };
+    EXPECT_FALSE(UpdateRun(engine, "7"));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(engine.Logged(3, "Attendance: The attendance cache "),
+              (std::vector<std::string>{"Attendance: The attendance cache " + cache +
+                                        " was removed or replaced while this run used it. Nothing of this "
+                                        "update was sent; run again."}));
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    EXPECT_EQ(UpdateFiles().size(), 1u);
+    EXPECT_EQ(Output("SchoolConfig.xml"), recorded);
+
+    clockReading.minute += 5;
+    StructureEngine next;
+    ASSERT_TRUE(UpdateRun(next, "7"));
+    EXPECT_EQ(next.Logged(4, "The attendance cache ").size(), 1u);
+    EXPECT_EQ(CachedPeriodRows(), kIncludedPeriodRows);
+    EXPECT_EQ(UpdateFiles().size(), 2u);
+}
+
+// One calendar date far from the school year makes the attendance windows span
+// every week between. The dates stay as the calendar gives them; a level-4
+// line names both and the number of windows the run reads, which is the number
+// of window queries it then runs.
+TEST_F(StructureDataSetsTest, ACalendarOfMoreThan400DaysIsNamedWithItsWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        ExecuteOnSis("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) "
+                     "VALUES (11, '2012-06-01', 1, NULL, 1, 101, 1)"));
+    Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate = '2012-06-01'"); }};
+    StructureEngine engine;
+    ASSERT_TRUE(UpdateRun(engine, "7"));
+    const std::vector<std::string> warnings = engine.Logged(4, "The school calendar");
+    ASSERT_EQ(warnings.size(), 1u);
+    size_t windows = 0;
+    for (const std::string& sql : engine.statements)
+        if (sql.find("\"attend\" ATT ") != std::string::npos) ++windows;
+    EXPECT_EQ(warnings[0], "The school calendar's first and last dates, 2012-06-01 and 2014-06-13, lie more than "
+                           "400 days apart: this run reads " +
+                               std::to_string(windows) +
+                               " attendance windows. Check the calendar for a wrong date.");
+    EXPECT_GT(windows, 100u);
+    EXPECT_EQ(CachedPeriodRows(), kIncludedPeriodRows);
+}
+
 // Calendar rows whose date cannot be read are written as before, with an
 // empty date, and counted and logged with their text. A row without a date
 // (NULL) is written the same way but is no date that cannot be read: it is
@@ -724,19 +789,44 @@ TEST_F(StructureDataSetsTest, CalendarDatesThatCannotBeReadAreWrittenEmptyAndLog
 }
 
 // A calendar date outside the calendar the program keeps (year 1) is written
-// empty, counted and logged like the other dates of a data set, once.
+// empty and cannot be read like any other: it goes on the calendar's one line,
+// by its track, beside the dates that name no day. It once went on a line of
+// its own as well, in the data sets' form, and a calendar with one of each
+// logged two near-identical lines.
 TEST_F(StructureDataSetsTest, ACalendarDateOutsideTheCalendarIsWrittenEmptyAndLoggedOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        ExecuteOnSis("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, isschday) "
-                     "VALUES (11, '0001-01-01', 3, NULL, 1, 101, 1)"));
-    Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate = '0001-01-01'"); }};
-    StructureEngine engine;
-    ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportCalendar}));
-    EXPECT_EQ(SortedLines(Output("Calendar.grt")).size(), SortedLines(Golden("Calendar.grt")).size() + 1);
-    EXPECT_EQ(engine.Logged(4, "Calendar: "),
-              (std::vector<std::string>{"Calendar: 1 rows written with an empty date: their date cannot be read (key "
-                                        "11 ddate: The date 0001-01-01 is outside the range of an OLE date)."}));
+    const struct {
+        const char* what;
+        const char* rows;
+        size_t added;
+        const char* logged;
+    } cases[] = {
+        {"outside the calendar", "(11, '0001-01-01', 3, NULL, 1, 101, 1)", 1,
+         "Calendar: 1 rows written with an empty date: their date cannot be read (track 11: The date 0001-01-01 "
+         "is outside the range of an OLE date)."},
+        {"and one that names no day", "(11, '0001-01-01', 3, NULL, 1, 101, 1), (12, '2013-09-31', 2, NULL, 1, 201, 1)",
+         2,
+         "Calendar: 2 rows written with an empty date: their date cannot be read (track 11: The date 0001-01-01 "
+         "is outside the range of an OLE date; track 12: \"2013-09-31\")."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(
+            ExecuteOnSis(std::string("INSERT INTO trkcal (trkuniq, ddate, yearday, termnum, cycldayn, belluniq, "
+                                     "isschday) VALUES ") +
+                         c.rows));
+        Undo undo{[] { ExecuteOnSis("DELETE FROM trkcal WHERE ddate IN ('0001-01-01', '2013-09-31')"); }};
+        std::filesystem::remove_all(output);
+        StructureEngine engine;
+        ASSERT_NO_FATAL_FAILURE(engine.Import(output, "7", {&ExpEngine::ExportCalendar}));
+        EXPECT_EQ(SortedLines(Output("Calendar.grt")).size(), SortedLines(Golden("Calendar.grt")).size() + c.added);
+        // Every level-4 line that names a date that cannot be read.
+        std::vector<std::string> warnings;
+        for (const std::string& line : engine.log)
+            if (line.rfind("4|", 0) == 0 && line.find("cannot be read") != std::string::npos)
+                warnings.push_back(line.substr(2));
+        EXPECT_EQ(warnings, std::vector<std::string>{c.logged});
+    }
 }
 
 }  // namespace

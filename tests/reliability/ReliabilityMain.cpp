@@ -1,17 +1,20 @@
 // The test program of the reliability tests, which is also the bridge the tests
 // run: started with KORVATH_RELIABILITY_BRIDGE set it is korvath-bridge (the
-// same start-up as app/main.cpp) with two test seams the shipped program does
-// not have: a clock and the fault injection of the ADO stand-in, set from the
-// environment. Without it, it runs the tests.
+// same start-up as app/main.cpp) with test seams the shipped program does not
+// have: a clock, the fault injection of the ADO stand-in and the wait for a
+// locked cache, set from the environment. Without it, it runs the tests.
 //
 //   KORVATH_TEST_NOW=YYYY-MM-DD HH:MM:SS   the clock starts there and runs on
 //   KORVATH_FAULT=count | KIND:N:SQLSTATE  counts the ODBC calls, or fails one
 //   KORVATH_FAULT_REPORT=FILE             where the counts go when the run ends
+//   KORVATH_TEST_BUSY_MS=N                how long a locked attendance cache is
+//                                         waited for (SQLite's busy timeout)
 #include "BridgeBase.h"
 #include "GuiOptions.h"
 #include "ProcessArguments.h"
 #include "XClock.h"
 #include "ado/FaultInjection.h"
+#include "database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,6 +87,8 @@ int RunAsBridge(int argc, char** argv) {
     }
     if (const char* fault = std::getenv("KORVATH_FAULT"))
         ArmFault(fault);
+    if (const char* busy = std::getenv("KORVATH_TEST_BUSY_MS"))
+        sqlite::Database::SetBusyTimeout(std::atoi(busy));
 
     // As app/main.cpp.
     ProcessArguments::Capture(argc, argv);

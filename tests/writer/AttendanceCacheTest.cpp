@@ -321,6 +321,53 @@ TEST_F(AttendanceCacheTest, BlanksNothingBeforeTheSchoolStart) {
               CacheRows(CachePath()));
 }
 
+// The school dates are taken as the calendar gives them, but a calendar whose
+// first and last dates lie more than 400 days apart (one row of 1900-01-01, a
+// common default date, makes the school year a century long) is named at
+// level 4 with both dates and the number of windows the run reads, which is
+// what it then reads: the whole span on a first run, the overlap on.
+TEST_F(AttendanceCacheTest, ASchoolYearOfMoreThan400DaysIsNamedWithItsWindows) {
+    const struct {
+        const char* what;
+        const char* start;
+        const char* end;
+        const char* updateDate;  // null: none recorded
+        size_t windows;          // 0: no warning
+    } cases[] = {
+        {"a row of 1900", "1900-01-01", "2013-06-14", nullptr, 6893},
+        {"a row of 1900 with an update date", "1900-01-01", "2013-06-14", "2013-03-20", 4},
+        {"400 days", "2012-05-10", "2013-06-14", nullptr, 0},
+        {"401 days", "2012-05-09", "2013-06-14", nullptr, 54},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttendanceSource run;
+        ASSERT_TRUE(run.SetGRXFolder(QString::fromStdString(Folder() + c.what)));
+        run.schoolStart = XDate("YYYY-MM-DD", c.start);
+        run.schoolEnd = XDate("YYYY-MM-DD", c.end);
+        if (c.updateDate != nullptr) {
+            run.updateDate = XDate("YYYY-MM-DD", c.updateDate);
+            ASSERT_TRUE(run.SetAttendanceDatabase((Folder() + c.what).c_str()));
+        }
+
+        run.ExportPeriodAttendance();
+
+        std::vector<std::string> warnings;
+        for (const auto& line : run.log)
+            if (line.rfind("4|", 0) == 0) warnings.push_back(line);
+        if (c.windows == 0) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            continue;
+        }
+        EXPECT_EQ(c.windows, run.windows.size());
+        EXPECT_EQ((std::vector<std::string>{"4|The school calendar's first and last dates, " + std::string(c.start) +
+                                            " and " + c.end + ", lie more than 400 days apart: this run reads " +
+                                            std::to_string(c.windows) +
+                                            " attendance windows. Check the calendar for a wrong date.|"}),
+                  warnings);
+    }
+}
+
 // Header names decide what a column is: a period range gives one row per
 // number, a count of excused absences gives the excused flag, and headers the
 // cache does not know are passed over; of all these warnings the writer logs
@@ -448,11 +495,13 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
         const char* what;
         const char* setUp;  // SQL run on the cache first; null: "Attendance" is a file
         const char* logged;
+        const char* error = nullptr;  // the step's error, when it is its own (the run logs it once)
     };
     const Case cases[] = {
         {"the cache cannot be opened", nullptr, "8|Set Database: |SetAttendanceDatabase"},
         {"the table is neither created nor there", "CREATE VIEW PERIOD_ATT AS SELECT 1 AS stdkey",
-         "3|Attendance: The attendance table could not be created: PERIOD_ATT (view PERIOD_ATT already exists)|"},
+         "8|Attendance: Create Table Failed: PERIOD_ATT: view PERIOD_ATT already exists|",
+         "Attendance: The attendance table could not be created: PERIOD_ATT (view PERIOD_ATT already exists)"},
         {"the blanking fails",
          "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
          "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
@@ -496,7 +545,14 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
         ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
         source.attendance = {{"S1", "1", "09/04/2012", "A"}, {"S2", "1", "09/05/2012", "A"}};
 
-        EXPECT_THROW(source.ExportPeriodAttendance(), XException);
+        try {
+            source.ExportPeriodAttendance();
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            if (c.error != nullptr) {
+                EXPECT_STREQ(c.error, e.what());
+            }
+        }
         EXPECT_TRUE(source.Logged(c.logged));
     }
     XClock::Now = XClock::SystemNow;

@@ -356,30 +356,34 @@ TEST_F(AttendanceRunTest, TheCleanUpLogsItsSteps) {
 
 }  // namespace
 
-// A cache deleted between runs (or one without its attendance table) once made
-// a new cache and re-read only the overlap: what was deleted in the SIS before
-// was never sent, nor ever would be for rows older than the span. Now the whole
-// school year is read and sent again, as after a configuration change, with a
-// warning; the update files still waiting for the host are kept.
+// A cache deleted between runs (or one without its attendance table, or
+// without a row in it) once made a new cache, or kept the empty one, and
+// re-read only the overlap: what was deleted in the SIS before was never sent,
+// nor ever would be for rows older than the span. Now the whole school year is
+// read and sent again, as after a configuration change, with a warning; the
+// update files still waiting for the host are kept.
 TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
     const std::vector<MemorySource::Row> rows = {{"S1", "1", "10/01/2012", "A"}, {"S1", "1", "03/20/2013", "A"}};
     const struct {
         const char* what;
         const char* warning;  // after the path
-        bool dropTableOnly;
+        const char* sql;      // what loses the rows; null: the file is deleted
     } cases[] = {
-        {"deleted", " is missing", false},
-        {"no attendance table", " holds no attendance table", true},
+        {"deleted", " is missing", nullptr},
+        {"no attendance table", " holds no attendance table", "DROP TABLE PERIOD_ATT"},
+        // What a run that re-read the whole year and was killed before it
+        // committed leaves, or a table emptied by hand.
+        {"no attendance row", " holds no attendance rows", "DELETE FROM PERIOD_ATT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Restart(c.what);
         ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
         ASSERT_EQ("24-Mar-2013", Recorded("UpdateDate"));
-        if (c.dropTableOnly) {
+        if (c.sql != nullptr) {
             sqlite::Database db;
             db.Open(CachePath().c_str(), 2);
-            db.Execute("DROP TABLE PERIOD_ATT");
+            db.Execute(c.sql);
         } else {
             ASSERT_EQ(0, std::remove(CachePath().c_str()));
         }
@@ -408,6 +412,75 @@ TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
     Restart("first run");
     ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
     for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+}
+
+// A cache lost after the run's start found it, before attendance opens it
+// (while a full run writes its data sets, while an update loads its look-up
+// tables): the run once made a new, empty cache where attendance begins,
+// re-read only the overlap and succeeded, and what was deleted in the SIS since
+// the last run was never sent. With an update date recorded the cache is never
+// made there: the run fails as for a cache removed while it ran, sends and
+// records nothing, and the next run finds the cache lost and reads the whole
+// year again.
+TEST_F(AttendanceRunTest, ACacheLostBetweenTheStartAndAttendanceFailsTheRun) {
+    const std::vector<MemorySource::Row> rows = {{"S1", "1", "10/01/2012", "A"}, {"S1", "1", "03/20/2013", "A"}};
+    const struct {
+        const char* what;
+        const char* nextWarning;  // of the next run, after the path
+        std::function<void(const std::string& cache)> lose;
+    } cases[] = {
+        {"removed", " is missing", [](const std::string& cache) { ASSERT_EQ(0, std::remove(cache.c_str())); }},
+        {"replaced by a new cache", " holds no attendance rows",
+         [](const std::string& cache) {
+             const std::string made = cache + ".new";
+             {
+                 sqlite::Database db;
+                 db.Open(made.c_str(), 6);
+                 db.Execute("CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, "
+                            "excused, absent, tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, "
+                            "header))");
+             }
+             ASSERT_EQ(0, std::rename(made.c_str(), cache.c_str()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.what);
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+        const std::string recorded = ReadBytes(PathOf("SchoolConfig.xml"));
+        const std::vector<std::string> waiting = UpdateFiles();
+        ASSERT_EQ(1u, waiting.size());
+
+        AttendanceSource source;
+        source.district = "North";
+        source.schoolNumber = "7";
+        source.attendance = rows;
+        const std::string cache = CachePath();
+        source.onStarted = [&] { c.lose(cache); };
+        EXPECT_FALSE(source.RunExtraction(Folder()));
+        TestClock::Reading().minute += 1;
+
+        const std::string error = "3|Attendance: The attendance cache " + cache +
+                                  " was removed or replaced while this run used it. Nothing of this update was "
+                                  "sent; run again.|";
+        EXPECT_EQ(1, std::count(source.log.begin(), source.log.end(), error));
+        EXPECT_TRUE(source.windows.empty());
+        EXPECT_EQ(waiting, UpdateFiles());
+        EXPECT_EQ(recorded, ReadBytes(PathOf("SchoolConfig.xml")));
+        if (std::string(c.what) == "removed") {
+            EXPECT_FALSE(FileExists(cache));
+        }
+
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+        EXPECT_TRUE(Logged("4|The attendance cache " + cache + c.nextWarning +
+                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
+                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
+                           "deleted.|"));
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
+        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
+                  CacheRows(CachePath()));
+    }
 }
 
 // A cache file removed or replaced while the run held it took what the run

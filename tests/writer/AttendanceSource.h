@@ -61,6 +61,9 @@ public:
     // Called once the export has marked the rows (a test's hand on the run
     // before its update file gets its name).
     std::function<void()> onExported;
+    // Called once the writer's start has checked the cache, before the update
+    // begins (a test's hand on the run between the two).
+    std::function<void()> onStarted;
 
     void FilterAttendance(const XDate& from, const XDate& to) override {
         windows.push_back(std::string(from.ToString().CStr()) + ".." + to.ToString().CStr());
@@ -125,6 +128,7 @@ public:
     bool RunExtraction(const std::string& folder, int flags = 2, const char* version = "1.0.0") {
         onRun = [this](ParamMap, int runFlags) {
             StartGRXWriter();
+            if (onStarted) onStarted();
             if (runFlags & 2) {
                 XTextFile file('\t', "", "");
                 StartUpdate(&file);
