@@ -55,7 +55,8 @@ protected:
     static std::string Path(const std::string& name) { return folder_->path().toStdString() + "/" + name; }
 
     // Runs the loop on data source dsn with the statements on its standard input.
-    static LoopResult Run(const std::string& statements, const std::string& options, const std::string& dsn = "LoopSIS") {
+    static LoopResult Run(const std::string& statements, const std::string& options,
+                          const std::string& dsn = "LoopSIS") {
         std::ofstream(Path("statements.sql")) << statements;
         const std::string command = "'" + std::string(KORVATH_ODBC_LOOP) + "' " + dsn + " user pwd " + options + " <'" +
                                     Path("statements.sql") + "' 2>'" + Path("err.txt") + "'";
