@@ -3,7 +3,9 @@
 # build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/). Each pass runs with a throw-away PostgreSQL server of its own for
 # the server tests (scripts/test-server.sh: started before, stopped and removed
-# after, also on failure or interrupt). Exits non-zero on any failure.
+# after, also on failure or interrupt). Then the test programs that run two
+# threads are built with ThreadSanitizer (build-tsan/, those programs only) and
+# run again: any report fails them. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -40,6 +42,17 @@ bash scripts/build.sh build-asan -DKORVATH_SANITIZE=ON -DKORVATH_TESTS=ON -DKORV
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/test-server.sh bash -c 'cd build-asan && ctest --output-on-failure -j"$1"' ctest "$jobs"
+
+echo "== thread sanitizer build (the test programs that run two threads)"
+# The cache writer's thread: the writer's own tests, and the engine's, which
+# store period attendance as a run does (and start the bridge, built here with
+# ThreadSanitizer too); the foundation's exceptions thrown on two threads at once.
+tsan_programs=(test_foundation test_writer test_engine)
+bash scripts/build.sh build-tsan -DKORVATH_TSAN=ON -DKORVATH_TESTS=ON -DKORVATH_BENCH=OFF -- "${tsan_programs[@]}"
+labels="^($(IFS='|'; echo "${tsan_programs[*]}"))\$"
+# halt_on_error: the first report ends the program with exit code 66.
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest -L "$labels" --no-tests=error --output-on-failure -j"$jobs")
 
 echo "== fuzz targets (clang, bounded time each)"
 bash scripts/fuzz.sh

@@ -9,6 +9,7 @@
 #include "GRXWriter.h"
 
 #include "AttendanceCache.h"
+#include "RowPostFault.h"
 #include "SISExpHeaderField.h"
 #include "SerialWorker.h"
 #include "XException.h"
@@ -543,6 +544,7 @@ bool GRXWriter::PostAttendanceRows(const char* table) {
     auto rows = std::make_shared<std::vector<AttendanceRow>>();
     rows->swap(*rowBatch);
     rowBatch->reserve(kRowBatch);
+    RowPostFault::Check();
     // Refused once the writer has failed: the rows after a failed one are
     // never stored, as when the rows are stored one by one.
     return rowWorker->Post([this, table, rows] {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "AttendanceSource.h"
+#include "RowPostFault.h"
 #include "WriterTestSupport.h"
 #include "XException.h"
 
@@ -648,6 +649,63 @@ TEST(AttendanceCacheFailureTest, TheReaderAndTheWriterFailingAtOnceGiveTheRowsTe
         }
         EXPECT_TRUE(source.Logged("3|SQLite Attendance: Unsupported header: AttPerRef, cannot continue because "
                                   "Periods or Timeframes are not numeric.|"));
+        EXPECT_EQ(500u, CacheRows(folder + "Attendance/Attendance.db").size());
+    }
+    XClock::Now = XClock::SystemNow;
+}
+
+// The same, with the hand-over of the rows read before the reader's failure
+// throwing too (a failed allocation there): the writer is still drained
+// before the step ends, so its row's text stays the step's and its log lines
+// are taken on the reading thread, once, before the step's own. (Under
+// ThreadSanitizer, a failure path that skipped the drain shows as a race on
+// the writer's deferred log lines.)
+TEST(AttendanceCacheFailureTest, AHandOverThatThrowsInTheFailurePathStillDrainsTheWriter) {
+    struct Disarm {
+        ~Disarm() { RowPostFault::Disarm(); }
+    } disarm;
+    TestClock::Set(2012, 9, 12);
+    const std::string insertLine =
+        "8|Attendance: Insert Row: INSERT INTO PERIOD_ATT (stdkey, attdate, reason, excused, absent, tardy, truant, "
+        "discipline, perkey, header, newcode) VALUES ('S00500', '2012-09-04', '', '', '', '', '', '', '1', "
+        "'AttPerRef', 'A')|";
+    const std::string cleaningUp = "7|Write Attendance Table: Failed with Error.  Cleaning up.|";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString() + "/";
+        MakeRefusingCache(folder, "S00500");
+        AttendanceSource source;
+        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
+        source.dateColumn = 3;
+        // Hand-over 1 at row 512; the reader fails at row 520 while the writer
+        // stores that batch, and hand-over 2, of rows 513 to 519, throws.
+        for (int i = 0; i < 521; ++i) {
+            char key[16];
+            snprintf(key, sizeof key, "S%05d", i);
+            source.attendance.push_back({key, i < 520 ? "1" : "3A", "1", "09/04/2012", "A"});
+        }
+        source.StartAttTable("PERIOD_ATT", true, false);
+        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate", "AttAttCodeRef"};
+        for (size_t i = 0; i < 5; ++i) source.AddSourceColumn(i, headers[i]);
+        RowPostFault::Arm(2);
+        try {
+            source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            EXPECT_STREQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT. "
+                         "Cause: refused",
+                         e.what());
+        }
+        EXPECT_TRUE(RowPostFault::Fired());
+        EXPECT_EQ(2, RowPostFault::Calls());
+        RowPostFault::Disarm();
+        const auto at = [&](const std::string& line) {
+            return std::find(source.log.begin(), source.log.end(), line) - source.log.begin();
+        };
+        EXPECT_EQ(1, std::count(source.log.begin(), source.log.end(), insertLine));
+        EXPECT_EQ(1, std::count(source.log.begin(), source.log.end(), cleaningUp));
+        EXPECT_LT(at(insertLine), at(cleaningUp));
         EXPECT_EQ(500u, CacheRows(folder + "Attendance/Attendance.db").size());
     }
     XClock::Now = XClock::SystemNow;
