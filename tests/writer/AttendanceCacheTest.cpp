@@ -615,6 +615,23 @@ TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText
     XClock::Now = XClock::SystemNow;
 }
 
+// A cache that refuses student S00500's row, and 521 rows to store in it: the
+// first batch goes to the writer at row 512, and the reader fails at row 520,
+// a range that is not numeric, while the writer stores that batch.
+void PrepareReaderAndWriterFailing(const std::string& folder, AttendanceSource& source) {
+    MakeRefusingCache(folder, "S00500");
+    ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
+    source.dateColumn = 3;
+    for (int i = 0; i < 521; ++i) {
+        char key[16];
+        snprintf(key, sizeof key, "S%05d", i);
+        source.attendance.push_back({key, i < 520 ? "1" : "3A", "1", "09/04/2012", "A"});
+    }
+    source.StartAttTable("PERIOD_ATT", true, false);
+    const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate", "AttAttCodeRef"};
+    for (size_t i = 0; i < 5; ++i) source.AddSourceColumn(i, headers[i]);
+}
+
 // The reading thread and the cache writer's thread fail at about the same
 // moment, each with a text of its own: the writer's row came first, so its
 // text is the step's, whole. (Run under ThreadSanitizer: neither the texts
@@ -625,20 +642,8 @@ TEST(AttendanceCacheFailureTest, TheReaderAndTheWriterFailingAtOnceGiveTheRowsTe
         SCOPED_TRACE(attempt);
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString() + "/";
-        MakeRefusingCache(folder, "S00500");
         AttendanceSource source;
-        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
-        source.dateColumn = 3;
-        // The first batch goes to the writer at row 512; the reader fails at
-        // row 520, a range that is not numeric, while the writer stores it.
-        for (int i = 0; i < 521; ++i) {
-            char key[16];
-            snprintf(key, sizeof key, "S%05d", i);
-            source.attendance.push_back({key, i < 520 ? "1" : "3A", "1", "09/04/2012", "A"});
-        }
-        source.StartAttTable("PERIOD_ATT", true, false);
-        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate", "AttAttCodeRef"};
-        for (size_t i = 0; i < 5; ++i) source.AddSourceColumn(i, headers[i]);
+        ASSERT_NO_FATAL_FAILURE(PrepareReaderAndWriterFailing(folder, source));
         try {
             source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
             ADD_FAILURE() << "no exception";
@@ -674,20 +679,9 @@ TEST(AttendanceCacheFailureTest, AHandOverThatThrowsInTheFailurePathStillDrainsT
         SCOPED_TRACE(attempt);
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString() + "/";
-        MakeRefusingCache(folder, "S00500");
         AttendanceSource source;
-        ASSERT_TRUE(source.SetGRXFolder(QString::fromStdString(folder)));
-        source.dateColumn = 3;
-        // Hand-over 1 at row 512; the reader fails at row 520 while the writer
-        // stores that batch, and hand-over 2, of rows 513 to 519, throws.
-        for (int i = 0; i < 521; ++i) {
-            char key[16];
-            snprintf(key, sizeof key, "S%05d", i);
-            source.attendance.push_back({key, i < 520 ? "1" : "3A", "1", "09/04/2012", "A"});
-        }
-        source.StartAttTable("PERIOD_ATT", true, false);
-        const char* headers[] = {"AttStdRef", "AttStartPerRef", "AttEndPerRef", "AttDate", "AttAttCodeRef"};
-        for (size_t i = 0; i < 5; ++i) source.AddSourceColumn(i, headers[i]);
+        ASSERT_NO_FATAL_FAILURE(PrepareReaderAndWriterFailing(folder, source));
+        // Hand-over 2, of rows 513 to 519, throws.
         RowPostFault::Arm(2);
         try {
             source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
