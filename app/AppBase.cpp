@@ -9,6 +9,7 @@
 #include "ParamKey.h"
 #include "ParamType.h"
 #include "SISMessageWriter.h"
+#include "XSystemError.h"
 
 
 #include <QDir>
@@ -99,12 +100,16 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     // The status file, then the marker whatever became of the first write. The
     // caller must learn of a file left unwritten: an older one may still be there.
     const QString statusName = appType_ + QStringLiteral("Status.tmp");
-    if (!writeLogFolderFile(folder, statusName, line))
+    const auto reason = [](int error) {
+        return QStringLiteral(" (") + QString::fromStdString(XSystemError::Text(error)) + QLatin1Char(')');
+    };
+    int error = 0;
+    if (!writeLogFolderFile(folder, statusName, line, &error))
         emit writeError(QStringLiteral("Status File Error"),
-                        QStringLiteral("Could not write: ") + QDir(folder).filePath(statusName));
-    if (!writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished")))
+                        QStringLiteral("Could not write: ") + QDir(folder).filePath(statusName) + reason(error));
+    if (!writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished"), &error))
         emit writeError(QStringLiteral("Status File Error"),
-                        QStringLiteral("Could not write: ") + QDir(folder).filePath(appFinishedFile_));
+                        QStringLiteral("Could not write: ") + QDir(folder).filePath(appFinishedFile_) + reason(error));
 }
 
 // ---------------------------------------------------------------- registry

@@ -34,28 +34,42 @@ QString latin1Path(const QDir& dir, const QString& fileName)
 
 std::string systemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool writeAll(int fd, const QByteArray& bytes)
+// On failure *error is the system's reason (errno) of the call that failed.
+bool writeAll(int fd, const QByteArray& bytes, int* error)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            // A write that takes nothing makes no progress: the device is full.
+            *error = n < 0 ? errno : ENOSPC;
             return false;
+        }
         done += n;
     }
     return true;
 }
 
+bool closeChecked(int fd, int* error)
+{
+    if (::close(fd) == 0)
+        return true;
+    *error = errno;
+    return false;
+}
+
 // A new file beside the target, renamed over it: the host never reads half a line,
 // and whatever stood at the name (a link, a FIFO) is replaced, never written through.
-bool replaceByRename(const std::string& target, const QByteArray& bytes, int* createError)
+// *createError is the reason the new file could not be made (0 when it was);
+// *error the reason of whichever call failed.
+bool replaceByRename(const std::string& target, const QByteArray& bytes, int* createError, int* error)
 {
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0) {
-        *createError = errno;
+        *createError = *error = errno;
         return false;
     }
     *createError = 0;
@@ -63,10 +77,14 @@ bool replaceByRename(const std::string& target, const QByteArray& bytes, int* cr
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    const bool written = writeAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0)
-        return true;
+    const bool written = writeAll(fd, bytes, error);
+    int ignored = 0;
+    const bool closed = closeChecked(fd, written ? error : &ignored);
+    if (written && closed) {
+        if (std::rename(temporary.c_str(), target.c_str()) == 0)
+            return true;
+        *error = errno;
+    }
     ::unlink(temporary.c_str());
     return false;
 }
@@ -74,14 +92,18 @@ bool replaceByRename(const std::string& target, const QByteArray& bytes, int* cr
 // A folder that takes no new files may still hold a status file that can be
 // rewritten: rewriting it in place keeps an old "Succeeded" from outliving a run
 // that failed. Only a regular file, never through a link.
-bool overwriteInPlace(const std::string& target, const QByteArray& bytes)
+bool overwriteInPlace(const std::string& target, const QByteArray& bytes, int* error)
 {
-    int error = 0;
-    const int fd = XFile::OpenSystemFile(target, kXFileWrite | kXFileAppend, false, &error);
+    const int fd = XFile::OpenSystemFile(target, kXFileWrite | kXFileAppend, false, error);
     if (fd < 0)
         return false;
-    const bool written = ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes);
-    return ::close(fd) == 0 && written;
+    bool written = ::ftruncate(fd, 0) == 0;
+    if (!written)
+        *error = errno;
+    written = written && writeAll(fd, bytes, error);
+    int ignored = 0;
+    const bool closed = closeChecked(fd, written ? error : &ignored);
+    return closed && written;
 }
 
 }  // namespace
@@ -91,17 +113,27 @@ QString logFolderFileStamp()
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }
 
-bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text)
+bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text, int* error)
 {
+    int reason = 0;
+    if (error == nullptr)
+        error = &reason;
     const QString where = folderOrDefault(folder);
     QDir().mkpath(where);
     const std::string target = systemPath(latin1Path(QDir(where), fileName));
     const QByteArray bytes = text.toLatin1() + "\r\n";
     int createError = 0;
-    if (replaceByRename(target, bytes, &createError))
+    if (replaceByRename(target, bytes, &createError, error))
         return true;
-    if (createError == EACCES || createError == EPERM || createError == EROFS)
-        return overwriteInPlace(target, bytes);
+    if (createError != EACCES && createError != EPERM && createError != EROFS)
+        return false;
+    // The folder's own refusal is the reason the caller hears of, unless the file
+    // in place was there to be rewritten and that failed for a reason of its own.
+    int inPlaceError = 0;
+    if (overwriteInPlace(target, bytes, &inPlaceError))
+        return true;
+    if (inPlaceError != ENOENT && inPlaceError != XFile::kNotRegularFile && inPlaceError != 0)
+        *error = inPlaceError;
     return false;
 }
 

@@ -12,8 +12,10 @@
 QString logFolderFileStamp();
 // Creates the folder when missing; replaces folder/name by a file holding text + CR LF.
 // A folder that takes no new file gets an existing regular file rewritten in place
-// instead. True when the file holds the text.
-bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text);
+// instead. True when the file holds the text; otherwise *error (when given) is the
+// system's reason (errno).
+bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text,
+                        int* error = nullptr);
 // Creates the folder when missing and deletes folder/name; true when a file was deleted.
 bool removeLogFolderFile(const QString& folder, const QString& fileName);
 // Creates the folder when missing; true when folder/name is a regular file that could

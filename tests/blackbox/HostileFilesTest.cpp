@@ -145,8 +145,11 @@ TEST(HostileFiles, AReadOnlyOutputFolderNeverShowsAFailedRunAsSucceeded)
             EXPECT_EQ(readFileBytes(out + "/" + kMarker), "finished\r\n");
             EXPECT_FALSE(contains(r.err, "Status File Error")) << r.err;
         } else {
+            // Each names the system's reason: the folder takes no new file and the
+            // old one may not be written.
             EXPECT_EQ(r.err, "error\tStatus File Error\tCould not write: " + out + "/" + kStatusFile +
-                                 "\nerror\tStatus File Error\tCould not write: " + out + "/" + kMarker + "\n");
+                                 " (Permission denied)\nerror\tStatus File Error\tCould not write: " + out + "/" +
+                                 kMarker + " (Permission denied)\n");
         }
     }
 }
