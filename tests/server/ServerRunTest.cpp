@@ -395,3 +395,69 @@ TEST_F(ServerConnection, IntegersHeldAsTextReadAsTheirNumber) {
     recordset->Close();
     connection->Close();
 }
+
+// A password outside ASCII logs in as the operator's guide makes it: the
+// encoded form carries each Windows-1252 byte, the Euro sign included, once the
+// shell's UTF-8 is converted; UTF-8 bytes encoded as they stand are another
+// password, and the plain form carries Latin-1 only (the Euro sign is lost).
+TEST_F(ServerConnection, APasswordOutsideAsciiLogsInInTheFormsThatCarryIt) {
+    const std::string role = "korvath_umlaut_" + std::to_string(getpid());
+    const std::string latinRole = role + "_latin";
+    const std::string created = PostgresServer::Psql(
+        scratch, database,
+        "SET client_encoding TO 'UTF8';\n"
+        "CREATE ROLE " + role + " LOGIN PASSWORD 'Grüße€' IN ROLE " + PostgresServer::User() + ";\n"
+        "CREATE ROLE " + latinRole + " LOGIN PASSWORD 'Grüße' IN ROLE " + PostgresServer::User() + ";");
+    ASSERT_EQ(created, "") << created;
+    struct Drop {
+        std::string roles;
+        ~Drop() { PostgresServer::Psql(scratch, database, "DROP ROLE IF EXISTS " + roles + ";"); }
+    } drop{role + ", " + latinRole};
+
+    // The recipe as the guide gives it, run by the shell.
+    const auto encoded = [](const std::string& recipe) {
+        std::string out;
+        FILE* pipe = popen(recipe.c_str(), "r");
+        if (pipe == nullptr) return out;
+        char buffer[256];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+        return out;
+    };
+    const std::string fromWindows1252 = encoded(
+        "printf %s 'Grüße€' | iconv -f UTF-8 -t WINDOWS-1252 | od -An -tx1 | tr -d ' \\n' | "
+        "tr 0-9a-f KLMNOPQRSTUVWXYZ");
+    ASSERT_EQ(fromWindows1252, "ORRMZWXZQPSK");  // 47 72 FC DF 65 80
+    const std::string fromUtf8 =
+        encoded("printf %s 'Grüße€' | od -An -tx1 | tr -d ' \\n' | tr 0-9a-f KLMNOPQRSTUVWXYZ");
+    ASSERT_EQ(fromUtf8.size(), 2u * 10u);
+
+    const struct {
+        const char* name;
+        std::string user;
+        std::string password;  // the option as given
+        bool logsIn;
+    } cases[] = {
+        {"encoded from Windows-1252", role, "--pwdencode=" + fromWindows1252, true},
+        {"encoded from UTF-8", role, "--pwdencode=" + fromUtf8, false},
+        {"plain with the Euro sign", role, "--pwd=Grüße€", false},
+        {"plain Latin-1", latinRole, "--pwd=Grüße", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsePostgres();
+        RunOptions options;
+        options.timeoutSeconds = 120;
+        const RunResult run =
+            RunBridge({"test", "--group=connection", "--dsn=SampleSIS", "--user=" + c.user, c.password}, options);
+        const std::string record = c.logsIn ? "test\tconnection\tsuccess\tConnection Successful.\n"
+                                            : "test\tconnection\tfail\tConnection Failed.\n";
+        EXPECT_EQ(run.exitCode, c.logsIn ? 0 : 1) << run.out << run.err;
+        EXPECT_NE(run.out.find(record), std::string::npos) << run.out;
+        if (!c.logsIn) {
+            EXPECT_NE(run.out.find("password authentication failed for user \"" + c.user + "\""), std::string::npos)
+                << run.out;
+        }
+        EXPECT_EQ((run.out + run.err).find("Grüße"), std::string::npos) << "the password was written";
+    }
+}
