@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the bridge needs to build, test and run.
 # Idempotent: runs apt-get only when a package is missing.
+#
+#   scripts/install-deps.sh               everything: build, tests, benchmarks, fuzz targets
+#   scripts/install-deps.sh --build-only  only what builds the program (for a server:
+#                                         no PostgreSQL server, clang or Google Test)
 set -euo pipefail
 
-packages=(
+# What `scripts/build.sh build -DKORVATH_TESTS=OFF -DKORVATH_BENCH=OFF` needs,
+# and nothing more: the compiler and CMake, and the headers of the libraries the
+# program links (their run-time libraries come with them).
+build_packages=(
   g++ cmake pkg-config make
   qtbase5-dev
-  libsqlite3-dev sqlite3
-  unixodbc unixodbc-dev libsqliteodbc tdsodbc
-  postgresql odbc-postgresql
+  libsqlite3-dev
+  unixodbc-dev
   libmagick++-6.q16-dev
+)
+# The tests, the sample SIS, the server tests, the benchmarks and the fuzz targets.
+test_packages=(
+  sqlite3
+  unixodbc libsqliteodbc tdsodbc
+  postgresql odbc-postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   faketime time
   clang libfuzzer-14-dev
 )
+
+case ${1-} in
+  "") packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  --build-only) packages=("${build_packages[@]}") ;;
+  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -35,6 +35,26 @@ echo "== install into a throw-away folder and run from there"
   test -s "$tmp/out/Students.grt"
   test -s "$tmp/out/Korvath.GRX"
   echo "installed program: version and a full run of the sample passed"
+
+  # The README's schedule script as an operator copies it, run against this
+  # install: one school the sample holds and one it lacks. Each failed run
+  # writes nothing on standard error, so the script must report it itself.
+  sched=$tmp/srv/run-schools.sh
+  mkdir -p "$tmp/srv/out" "$tmp/srv/logs"
+  { echo '#!/bin/sh'
+    awk '/^    # A round of runs/ {on = 1} on {print substr($0, 5)} on && /^    exit "\$failed"$/ {exit}' README.md
+  } | sed -e "s#/srv/korvath#$tmp/srv#g; s#/opt/korvath#$tmp/prefix#g" \
+          -e 's#--dsn=KorvathSIS --user=korvath --pwdencode=ENCODED#--dsn=SampleSIS --user=sample --pwd=sample#' \
+          -e 's#^hillcrest 2$#ghost 99#' >"$sched"
+  grep -q '^ghost 99$' "$sched" || { echo "the README's schedule script was not found" >&2; exit 1; }
+  status=0
+  ODBCSYSINI="$tmp/sis" ODBCINI="$tmp/sis/odbc.ini" sh "$sched" >"$tmp/sched-out.txt" 2>"$tmp/sched-err.txt" || status=$?
+  grep -q $'\tSucceeded\t' "$tmp/srv/out/lakeside/Data ExtractorStatus.tmp" &&
+    [[ $status -eq 1 && ! -s $tmp/sched-out.txt ]] &&
+    grep -q "^korvath-bridge run: school ghost (key 99) failed, exit code 1; see $tmp/srv/logs/Korvath-99-" "$tmp/sched-err.txt" &&
+    ! grep -q lakeside "$tmp/sched-err.txt" ||
+    { cat "$tmp/sched-err.txt" >&2; echo "the README's schedule script did not report the failed school alone (exit code $status)" >&2; exit 1; }
+  echo "the README's schedule script: a round run, the failed school reported"
 )
 
 echo "== sanitizer build"
