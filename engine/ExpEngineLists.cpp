@@ -64,15 +64,25 @@ bool ExpEngine::SchoolIsInSIS(const XString& district, const XString& school)
     AddCondition(XString(), MakeConditionField("S", "schuniq"), "=", SqlStringLiteral(school), 0);
     if (district.Length() > 0)
         AddCondition("AND", MakeConditionField("S", "schdistc"), "=", SqlStringLiteral(district), 0);
-    AddField(schools, "schuniq", true);
+    ODBCField* key = AddField(schools, "schuniq", true);
     PutLog(8, "Checking District and School Number...");
     if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
-    const bool found = GetRecordCount() >= 1;
+    // The key as the run takes it: written as the SIS writes it.
+    bool found = false;
+    bool sameKey = false;
+    XString sisKey;
+    for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
+        const XString written = GetFieldRawString(key);
+        if (!found) sisKey = UnpaddedKey(written);
+        found = true;
+        if (KeyWrittenAs(written, school)) sameKey = true;
+    }
     // The run's own queries follow on this connection.
     CloseQuery();
     ResetDeclaredQuery();
-    PutLog(8, found ? "District and School Number Valid!" : "District and School Number NOT Valid");
-    return found;
+    PutLog(8, sameKey ? "District and School Number Valid!" : "District and School Number NOT Valid");
+    if (found && !sameKey) PutLog(3, KeyWrittenOtherwise(school, sisKey));
+    return sameKey;
 }
 
 bool ExpEngine::LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,
