@@ -157,21 +157,18 @@ bool ExpEngine::Run(ParamMap params, int flags)
     return true;
 }
 
-bool ExpEngine::KeyWrittenAs(const XString& written, const XString& school)
+void ExpEngine::SchoolKeys::Add(const XString& written, const XString& school)
 {
     // The SIS compares the key as it compares its column: as a number on an
     // integer column ("01", "+1", " 1" and, on SQLite, "1.0" and "1e0" find
     // school 1), and with the blanks that pad a fixed-length text cut off.
     // Everything after the check (SchoolConfig.xml above all) takes the school
     // number as text, so only the key written as the SIS writes it names the school.
-    return school == written || school == UnpaddedKey(written);
-}
-
-XString ExpEngine::UnpaddedKey(const XString& written)
-{
     XString unpadded = written;
     unpadded.TrimRight(" ");
-    return unpadded;
+    if (!found) sisKey = unpadded;
+    found = true;
+    if (school == written || school == unpadded) sameKey = true;
 }
 
 XString ExpEngine::KeyWrittenOtherwise(const XString& school, const XString& sisKey)
@@ -190,17 +187,12 @@ void ExpEngine::CheckSchoolOfRun()
     ODBCField* schoolDistrict = AddField(schools, "schdistc", true);
     PutLog(8, "Checking School Number...");
     if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
-    bool found = false;
-    bool sameKey = false;
+    SchoolKeys keys;
     bool sameDistrict = false;  // no warning: the run's district, or none recorded
     bool ownDistrict = false;   // the run's district is the school's in the SIS
-    XString sisKey;
     XString sisDistrict;
     for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
-        const XString written = GetFieldRawString(key);
-        if (!found) sisKey = UnpaddedKey(written);
-        found = true;
-        if (KeyWrittenAs(written, schoolNumber)) sameKey = true;
+        keys.Add(GetFieldRawString(key), schoolNumber);
         // Letter case aside, as the configuration-change test compares.
         const XString inSis = GetFieldString(schoolDistrict);
         if (inSis.ToLower() == district.ToLower()) ownDistrict = true;
@@ -211,15 +203,15 @@ void ExpEngine::CheckSchoolOfRun()
     CloseQuery();
     ResetDeclaredQuery();
     const XString leftAsTheyWere(" Its import files, update files and attendance cache were left as they were.");
-    if (!found) {
+    if (!keys.found) {
         PutLog(8, "School Number NOT Valid");
         const XString text = XString("School \"") + schoolNumber + "\" of district \"" + district +
                              "\" is not in the SIS (the school is named by its key, not its code)." + leftAsTheyWere;
         throw XException(text.CStr(), 0);
     }
-    if (!sameKey) {
+    if (!keys.sameKey) {
         PutLog(8, "School Number NOT Valid");
-        const XString text = KeyWrittenOtherwise(schoolNumber, sisKey) + leftAsTheyWere;
+        const XString text = KeyWrittenOtherwise(schoolNumber, keys.sisKey) + leftAsTheyWere;
         throw XException(text.CStr(), 0);
     }
     PutLog(8, "School Number Valid!");

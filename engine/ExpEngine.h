@@ -95,10 +95,16 @@ public:
     // aside); warns when the school is recorded in another district than the
     // run's. The data sets select the school by its key alone.
     void CheckSchoolOfRun();
-    // Whether the key the SIS wrote names school as the run takes it: the same
-    // text, or the same once the blanks padding a fixed-length text are cut off.
-    static bool KeyWrittenAs(const XString& written, const XString& school);
-    static XString UnpaddedKey(const XString& written);
+    // The keys of the school rows the SIS found for a school number: whether
+    // any came, whether one is written as the number is (the same text, or the
+    // same once the blanks padding a fixed-length text are cut off), and the
+    // first one as the SIS writes it.
+    struct SchoolKeys {
+        bool found = false;
+        bool sameKey = false;
+        XString sisKey;
+        void Add(const XString& written, const XString& school);
+    };
     // Why school is not the school the SIS found for it.
     static XString KeyWrittenOtherwise(const XString& school, const XString& sisKey);
     bool LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,

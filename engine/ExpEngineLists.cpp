@@ -68,21 +68,14 @@ bool ExpEngine::SchoolIsInSIS(const XString& district, const XString& school)
     PutLog(8, "Checking District and School Number...");
     if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
     // The key as the run takes it: written as the SIS writes it.
-    bool found = false;
-    bool sameKey = false;
-    XString sisKey;
-    for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
-        const XString written = GetFieldRawString(key);
-        if (!found) sisKey = UnpaddedKey(written);
-        found = true;
-        if (KeyWrittenAs(written, school)) sameKey = true;
-    }
+    SchoolKeys keys;
+    for (bool more = GetFirstRecord(); more; more = GetNextRecord()) keys.Add(GetFieldRawString(key), school);
     // The run's own queries follow on this connection.
     CloseQuery();
     ResetDeclaredQuery();
-    PutLog(8, sameKey ? "District and School Number Valid!" : "District and School Number NOT Valid");
-    if (found && !sameKey) PutLog(3, KeyWrittenOtherwise(school, sisKey));
-    return sameKey;
+    PutLog(8, keys.sameKey ? "District and School Number Valid!" : "District and School Number NOT Valid");
+    if (keys.found && !keys.sameKey) PutLog(3, KeyWrittenOtherwise(school, keys.sisKey));
+    return keys.sameKey;
 }
 
 bool ExpEngine::LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,

@@ -27,7 +27,52 @@ using namespace reliability;
 
 namespace {
 
-class UnknownSchoolTest : public ReliabilityTest {};
+// Restores school 1's district when a case is done, however it ends.
+struct SchoolDistrictRestored {
+    ~SchoolDistrictRestored() { ReliabilityTest::ChangeSampleSis("UPDATE school SET schdistc = '1' WHERE schuniq = 1"); }
+};
+
+// Makes folder's SchoolConfig.xml record district (base's records "1"), and with
+// complete false leave a setting out; a null district: no SchoolConfig.xml at all.
+void RecordDistrict(const std::string& folder, const char* district, bool complete) {
+    const std::string path = folder + "SchoolConfig.xml";
+    if (district == nullptr) {
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+        return;
+    }
+    std::string text = ReadBytes(path);
+    const std::string recorded = "LastDistrictValue=\"1\"";
+    const size_t at = text.find(recorded);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, recorded.size(), std::string("LastDistrictValue=\"") + district + "\"");
+    if (!complete) {
+        const size_t overlap = text.find("<OverlapInDays ");
+        ASSERT_NE(overlap, std::string::npos) << text;
+        text.erase(overlap, text.find('\n', overlap) + 1 - overlap);
+    }
+    WriteBytes(path, text);
+}
+
+class UnknownSchoolTest : public ReliabilityTest {
+protected:
+    // After runs that failed and changed nothing in folder, one as the last good
+    // run was: no configuration change, and what a run that never failed leaves.
+    void ExpectTheLastGoodRunGoesOn(const std::string& folder, const std::string& name) {
+        const std::string logs = ScratchFolder() + name + "-logs";
+        const RunResult clean = RunBridge(RunArguments(folder, logs), RunOptions());
+        ASSERT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+        EXPECT_NE(LogText(logs).find("Bridge Configuration Did Not Change."), std::string::npos);
+        ExpectSameAsReference(folder);
+    }
+    // A copy of base named name, for school 1 in district sis (as SQL) in the SIS
+    // and recorded as RecordDistrict makes it; the caller restores the SIS.
+    std::string DistrictCase(const std::string& name, const char* sis, const char* recorded, bool complete) {
+        ChangeSampleSis(std::string("UPDATE school SET schdistc = ") + sis + " WHERE schuniq = 1");
+        const std::string folder = CopyOfBase(name);
+        RecordDistrict(folder, recorded, complete);
+        return folder;
+    }
+};
 
 // The names of the files that are not the same in both, byte for byte.
 std::vector<std::string> Changed(const Files& after, const Files& before) {
@@ -80,38 +125,8 @@ TEST_F(UnknownSchoolTest, ARunForASchoolTheSisDoesNotHoldAsWrittenFailsAndChange
         EXPECT_NE(LogText(logs).find("Error         : " + message), std::string::npos) << LogText(logs);
         EXPECT_EQ(Changed(AllFiles(folder), before), std::vector<std::string>());
     }
-    // The right school next: the same configuration as the last good run.
-    const std::string logs = ScratchFolder() + "school-right-logs";
-    const RunResult clean = RunBridge(RunArguments(folder, logs), RunOptions());
-    ASSERT_EQ(clean.exitCode, 0) << clean.out << clean.err;
-    EXPECT_NE(LogText(logs).find("Bridge Configuration Did Not Change."), std::string::npos);
-    ExpectSameAsReference(folder);
-}
-
-// Restores school 1's district when a case is done, however it ends.
-struct SchoolDistrictRestored {
-    ~SchoolDistrictRestored() { ReliabilityTest::ChangeSampleSis("UPDATE school SET schdistc = '1' WHERE schuniq = 1"); }
-};
-
-// Makes folder's SchoolConfig.xml record district (base's records "1"), and with
-// complete false leave a setting out; a null district: no SchoolConfig.xml at all.
-void RecordDistrict(const std::string& folder, const char* district, bool complete) {
-    const std::string path = folder + "SchoolConfig.xml";
-    if (district == nullptr) {
-        ASSERT_EQ(std::remove(path.c_str()), 0);
-        return;
-    }
-    std::string text = ReadBytes(path);
-    const std::string recorded = "LastDistrictValue=\"1\"";
-    const size_t at = text.find(recorded);
-    ASSERT_NE(at, std::string::npos) << text;
-    text.replace(at, recorded.size(), std::string("LastDistrictValue=\"") + district + "\"");
-    if (!complete) {
-        const size_t overlap = text.find("<OverlapInDays ");
-        ASSERT_NE(overlap, std::string::npos) << text;
-        text.erase(overlap, text.find('\n', overlap) + 1 - overlap);
-    }
-    WriteBytes(path, text);
+    // The right school next.
+    ExpectTheLastGoodRunGoesOn(folder, "school-right");
 }
 
 TEST_F(UnknownSchoolTest, ASchoolRunsUnderItsRecordedOrItsOwnDistrictOrOnAFirstRun) {
@@ -140,10 +155,8 @@ TEST_F(UnknownSchoolTest, ASchoolRunsUnderItsRecordedOrItsOwnDistrictOrOnAFirstR
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SchoolDistrictRestored restored;
-        ChangeSampleSis(std::string("UPDATE school SET schdistc = ") + c.sis + " WHERE schuniq = 1");
         const std::string name = "district-" + std::to_string(++n);
-        const std::string folder = CopyOfBase(name);
-        RecordDistrict(folder, c.recorded, c.complete);
+        const std::string folder = DistrictCase(name, c.sis, c.recorded, c.complete);
         const std::string logs = ScratchFolder() + name + "-logs";
 
         const RunResult run = RunBridge(WithSchool(RunArguments(folder, logs), c.district, "1"), RunOptions());
@@ -203,10 +216,8 @@ TEST_F(UnknownSchoolTest, ATypoInTheDistrictOfAnEarlierRunFailsAndChangesNothing
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SchoolDistrictRestored restored;
-        ChangeSampleSis(std::string("UPDATE school SET schdistc = ") + c.sis + " WHERE schuniq = 1");
         const std::string name = "typo-" + std::to_string(++n);
-        folder = CopyOfBase(name);
-        RecordDistrict(folder, c.recorded, true);
+        folder = DistrictCase(name, c.sis, c.recorded, true);
         const std::string logs = ScratchFolder() + name + "-logs";
         const Files before = AllFiles(folder);
         ASSERT_NE(before.count("Attendance/Attendance.db"), 0u);
@@ -229,12 +240,8 @@ TEST_F(UnknownSchoolTest, ATypoInTheDistrictOfAnEarlierRunFailsAndChangesNothing
         EXPECT_NE(LogText(logs).find(message), std::string::npos) << LogText(logs);
         EXPECT_EQ(Changed(AllFiles(folder), before), std::vector<std::string>());
     }
-    // The recorded district next: the same configuration as the last good run.
-    const std::string logs = ScratchFolder() + "typo-right-logs";
-    const RunResult clean = RunBridge(RunArguments(folder, logs), RunOptions());
-    ASSERT_EQ(clean.exitCode, 0) << clean.out << clean.err;
-    EXPECT_NE(LogText(logs).find("Bridge Configuration Did Not Change."), std::string::npos);
-    ExpectSameAsReference(folder);
+    // The recorded district next.
+    ExpectTheLastGoodRunGoesOn(folder, "typo-right");
 }
 
 // The settings screens' school test takes the school key as the run does: a key
