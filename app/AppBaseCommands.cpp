@@ -504,12 +504,16 @@ int AppBase::commandDefaults() {
     const int fd = XFile::OpenSystemFile(QFile::encodeName(filePath).toStdString(), kXFileRead, false, &openError);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason =
+            fd >= 0 ? file.errorString() : QString::fromLocal8Bit(XFile::ErrorText(openError).c_str());
         if (fd >= 0)
             ::close(fd);
         startProgress(this, 0);
         if (openError == XFile::kNotRegularFile)
             emit writeLog(3, QStringLiteral("Not a regular file: ") + filePath, method);
-        emit writeLog(3, QStringLiteral("Could not open: ") + filePath, method);
+        emit writeLog(3, QStringLiteral("Could not open: ") + filePath + QStringLiteral(" (") + reason +
+                             QLatin1Char(')'),
+                      method);
         endProgress(this);
         return 1;
     }

@@ -2,7 +2,6 @@
 
 #include "CommonConstants.h"
 #include "XFile.h"
-#include "XSystemError.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -128,8 +127,7 @@ bool LogManager::setupLogFile()
         // Without its folder the open only finds no such file.
         if (error == ENOENT && folderError_ != 0)
             error = folderError_;
-        logError_ = error == XFile::kNotRegularFile ? QStringLiteral("Not a regular file")
-                                                    : QString::fromLocal8Bit(XSystemError::Text(error).c_str());
+        logError_ = QString::fromLocal8Bit(XFile::ErrorText(error).c_str());
     }
     // Keep the newest files of this base name, and this one whatever its date says.
     rotateLogFiles(QFileInfo(path).absoluteDir(), baseName_, kKeptLogFiles, QFileInfo(path).fileName());
@@ -223,13 +221,11 @@ void LogManager::writeFileText(const QString& text)
     const int error = XFile::WriteSystemFile(logFile_->handle(), bytes.constData(), static_cast<size_t>(bytes.size()));
     if (error == 0 || writeFailed_)
         return;
-    // The log cannot hold its own failure; once per file, or a full disk would
-    // repeat it for every line.
+    // Once per file, or a full disk would repeat it for every line.
     writeFailed_ = true;
-    if (outputs_ & 1)
-        writeConsoleLine(3, QStringLiteral("Could not write to: ") + logPath_ + QStringLiteral(" (") +
-                                QString::fromLocal8Bit(XSystemError::Text(error).c_str()) + QLatin1Char(')'),
-                         QStringLiteral("LogManager::writeFileText"));
+    emit writeError(QStringLiteral("Log File Error"),
+                    QStringLiteral("Could not write to: ") + logPath_ + QStringLiteral(" (") +
+                        QString::fromLocal8Bit(XFile::ErrorText(error).c_str()) + QLatin1Char(')'));
 }
 
 void LogManager::writeFileLine(int logLevel, const QString& message, const QString& method)

@@ -78,6 +78,12 @@ public:
     // Test seam: the stream console lines go to (standard output by default).
     void setConsoleStream(QTextStream* stream);
 
+signals:
+    // The first line a log file refuses: "Log File Error" and "Could not write to:
+    // <path> (<the system's reason>)", for the "error" record on standard error.
+    // The log cannot hold its own failure, and the console may be off.
+    void writeError(const QString& key, const QString& message);
+
 public slots:
     void log(int logLevel, const QString& message, const QString& method);
 
@@ -86,8 +92,7 @@ private:
 
     bool fileIsWritable() const;
     // text + CR LF, when the file exists. The first write to a file that fails
-    // says so on the console (level 3, when the mask lets console lines through):
-    // "Could not write to: <path> (<the system's reason>)".
+    // says so through writeError, whatever the mask.
     void writeFileText(const QString& text);
     void writeFileLine(int logLevel, const QString& message, const QString& method);
     void writeConsoleLine(int logLevel, const QString& message, const QString& method);

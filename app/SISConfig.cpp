@@ -59,6 +59,9 @@ SISConfig::SISConfig() : task(nullptr)
     connect(task, &T::writeMissing, writer, &W::outMissing);
     connect(task, &T::writeError, writer, &W::outError);
     connect(task, &T::clearMessages, writer, &W::clearMessages);
+    // A log line the file refuses, once; the log is one for the process.
+    if (logger)
+        connect(logger, &LogManager::writeError, writer, &W::outError, Qt::UniqueConnection);
 }
 
 SISConfig::~SISConfig()

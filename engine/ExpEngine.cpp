@@ -157,6 +157,26 @@ bool ExpEngine::Run(ParamMap params, int flags)
     return true;
 }
 
+void ExpEngine::SchoolKeys::Add(const XString& written, const XString& school)
+{
+    // The SIS compares the key as it compares its column: as a number on an
+    // integer column ("01", "+1", " 1" and, on SQLite, "1.0" and "1e0" find
+    // school 1), and with the blanks that pad a fixed-length text cut off.
+    // Everything after the check (SchoolConfig.xml above all) takes the school
+    // number as text, so only the key written as the SIS writes it names the school.
+    XString unpadded = written;
+    unpadded.TrimRight(" ");
+    if (!found) sisKey = unpadded;
+    found = true;
+    if (school == written || school == unpadded) sameKey = true;
+}
+
+XString ExpEngine::KeyWrittenOtherwise(const XString& school, const XString& sisKey)
+{
+    return XString("School \"") + school + "\" is written \"" + sisKey +
+           "\" in the SIS (the school is named by its key, written as the SIS writes it).";
+}
+
 void ExpEngine::CheckSchoolOfRun()
 {
     ClearQuery();
@@ -167,46 +187,50 @@ void ExpEngine::CheckSchoolOfRun()
     ODBCField* schoolDistrict = AddField(schools, "schdistc", true);
     PutLog(8, "Checking School Number...");
     if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
-    bool found = false;
-    bool sameKey = false;
-    bool sameDistrict = false;
-    XString sisKey;
+    SchoolKeys keys;
+    bool sameDistrict = false;  // no warning: the run's district, or none recorded
+    bool ownDistrict = false;   // the run's district is the school's in the SIS
     XString sisDistrict;
     for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
-        // The SIS compares the key as it compares its column: as a number on an
-        // integer column ("01", "+1", " 1" and, on SQLite, "1.0" and "1e0" find
-        // school 1), and with the blanks that pad a fixed-length text cut off.
-        // Everything after this check (SchoolConfig.xml above all) takes the
-        // school number as text, so only the key written as the SIS writes it
-        // names this school.
-        XString written = GetFieldRawString(key);
-        XString unpadded = written;
-        unpadded.TrimRight(" ");
-        if (!found) sisKey = unpadded;
-        found = true;
-        if (schoolNumber == written || schoolNumber == unpadded) sameKey = true;
-        const XString recorded = GetFieldString(schoolDistrict);
-        if (recorded.Length() == 0 || recorded == district) sameDistrict = true;
-        if (sisDistrict.Length() == 0) sisDistrict = recorded;
+        keys.Add(GetFieldRawString(key), schoolNumber);
+        // Letter case aside, as the configuration-change test compares.
+        const XString inSis = GetFieldString(schoolDistrict);
+        if (inSis.ToLower() == district.ToLower()) ownDistrict = true;
+        if (inSis.Length() == 0 || inSis.ToLower() == district.ToLower()) sameDistrict = true;
+        if (sisDistrict.Length() == 0) sisDistrict = inSis;
     }
     // The run's own queries follow on this connection.
     CloseQuery();
     ResetDeclaredQuery();
-    if (!found) {
+    const XString leftAsTheyWere(" Its import files, update files and attendance cache were left as they were.");
+    if (!keys.found) {
         PutLog(8, "School Number NOT Valid");
         const XString text = XString("School \"") + schoolNumber + "\" of district \"" + district +
-                             "\" is not in the SIS (the school is named by its key, not its code). Its import "
-                             "files, update files and attendance cache were left as they were.";
+                             "\" is not in the SIS (the school is named by its key, not its code)." + leftAsTheyWere;
         throw XException(text.CStr(), 0);
     }
-    if (!sameKey) {
+    if (!keys.sameKey) {
         PutLog(8, "School Number NOT Valid");
-        const XString text = XString("School \"") + schoolNumber + "\" is written \"" + sisKey +
-                             "\" in the SIS (the school is named by its key, written as the SIS writes it). Its "
-                             "import files, update files and attendance cache were left as they were.";
+        const XString text = KeyWrittenOtherwise(schoolNumber, keys.sisKey) + leftAsTheyWere;
         throw XException(text.CStr(), 0);
     }
     PutLog(8, "School Number Valid!");
+    // The district selects nothing, but it is a compared setting: another one
+    // than the earlier runs' would delete the update files still waiting for
+    // the host and the cache, so only the school's own district in the SIS may
+    // change it (a district changed in the SIS, given as such).
+    XString recorded;
+    if (!ownDistrict && RecordedDistrict(&recorded) && recorded.ToLower() != district.ToLower()) {
+        const XString inSis =
+            sisDistrict.Length() > 0 ? XString(", \"") + sisDistrict + "\"" : XString(", which records none");
+        const XString text =
+            XString("District \"") + district + "\" is neither the district of the earlier runs, \"" + recorded +
+            "\" (recorded in SchoolConfig.xml), nor the district of school \"" + schoolNumber + "\" in the SIS" +
+            inSis + "." + leftAsTheyWere +
+            " To change the district on purpose, remove SchoolConfig.xml from the output folder: the next run "
+            "is then a configuration change.";
+        throw XException(text.CStr(), 0);
+    }
     // The host's school list is not restricted by district, so a school picked
     // under another district ran, and still runs; the operator is told.
     if (!sameDistrict)

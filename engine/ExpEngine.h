@@ -81,17 +81,32 @@ public:
     bool ValidateConnection(const XString& dsn, const XString& user, const XString& pwd);
     bool ValidateDistrictAndSchoolNum(const XString& dsn, const XString& user, const XString& pwd,
                                       const XString& district, const XString& school);
-    // Whether the connected SIS holds a school row of that key (schuniq) in that
-    // district (an empty district is not compared): the school test's strict
-    // check of the pair. Throws when the question cannot be asked (the
-    // statement fails).
+    // Whether the connected SIS holds a school row of that key (schuniq),
+    // written as the SIS writes it, in that district (an empty district is not
+    // compared): the school test's strict check of the pair. A key the SIS
+    // finds written otherwise is no school, as for the run, and logged at
+    // level 3. Throws when the question cannot be asked (the statement fails).
     bool SchoolIsInSIS(const XString& district, const XString& school);
     // The run's check of its school, before the writer may delete anything:
     // fails (XException) when the SIS holds no school row of the run's key, or
-    // holds it written otherwise than the run's school number; warns when the
-    // school is recorded in another district than the run's. The data sets
-    // select the school by its key alone, so the district never fails a run.
+    // holds it written otherwise than the run's school number, or when a
+    // complete SchoolConfig.xml records another district than the run's and
+    // the school's district in the SIS is not the run's either (letter case
+    // aside); warns when the school is recorded in another district than the
+    // run's. The data sets select the school by its key alone.
     void CheckSchoolOfRun();
+    // The keys of the school rows the SIS found for a school number: whether
+    // any came, whether one is written as the number is (the same text, or the
+    // same once the blanks padding a fixed-length text are cut off), and the
+    // first one as the SIS writes it.
+    struct SchoolKeys {
+        bool found = false;
+        bool sameKey = false;
+        XString sisKey;
+        void Add(const XString& written, const XString& school);
+    };
+    // Why school is not the school the SIS found for it.
+    static XString KeyWrittenOtherwise(const XString& school, const XString& sisKey);
     bool LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,
                                 const XString& pwd);
     // The district is accepted and not used: every school of the SIS.

@@ -64,15 +64,18 @@ bool ExpEngine::SchoolIsInSIS(const XString& district, const XString& school)
     AddCondition(XString(), MakeConditionField("S", "schuniq"), "=", SqlStringLiteral(school), 0);
     if (district.Length() > 0)
         AddCondition("AND", MakeConditionField("S", "schdistc"), "=", SqlStringLiteral(district), 0);
-    AddField(schools, "schuniq", true);
+    ODBCField* key = AddField(schools, "schuniq", true);
     PutLog(8, "Checking District and School Number...");
     if (!OpenQuery()) XThrow(0, "The school could not be looked up in the SIS.");
-    const bool found = GetRecordCount() >= 1;
+    // The key as the run takes it: written as the SIS writes it.
+    SchoolKeys keys;
+    for (bool more = GetFirstRecord(); more; more = GetNextRecord()) keys.Add(GetFieldRawString(key), school);
     // The run's own queries follow on this connection.
     CloseQuery();
     ResetDeclaredQuery();
-    PutLog(8, found ? "District and School Number Valid!" : "District and School Number NOT Valid");
-    return found;
+    PutLog(8, keys.sameKey ? "District and School Number Valid!" : "District and School Number NOT Valid");
+    if (keys.found && !keys.sameKey) PutLog(3, KeyWrittenOtherwise(school, keys.sisKey));
+    return keys.sameKey;
 }
 
 bool ExpEngine::LoadSchoolDistrictList(XVector<CodeDescription>& list, const XString& dsn, const XString& user,

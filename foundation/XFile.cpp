@@ -20,6 +20,14 @@ namespace {
 // The error the next close is made to fail with; 0 for none (see FailNextClose).
 // Atomic: files are closed on more than one thread.
 std::atomic<int> g_closeFault{0};
+// Whether the next write is made to take nothing (see WriteNothingNext).
+std::atomic<bool> g_writeNothing{false};
+
+// A write of the file layer: write(2), but taking nothing when a test asked for it.
+ssize_t SystemWrite(int fd, const char* data, size_t length) {
+    if (g_writeNothing.exchange(false)) return 0;
+    return write(fd, data, length);
+}
 
 }  // namespace
 
@@ -166,15 +174,27 @@ void XFile::Close() {
 
 void XFile::FailNextClose(int error) { g_closeFault = error; }
 
+void XFile::WriteNothingNext() { g_writeNothing = true; }
+
+std::string XFile::ErrorText(int error) {
+    if (error == kNotRegularFile) return "Not a regular file";
+    if (error == kNothingWritten) return "nothing was written";
+    return XSystemError::Text(error);
+}
+
 int XFile::WriteSystemFile(int fd, const char* data, size_t length) {
     size_t done = 0;
     while (done < length) {
-        const ssize_t n = write(fd, data + done, length - done);
+        const ssize_t n = SystemWrite(fd, data + done, length - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return errno;
+        }
+        // Asked again, it would take nothing again: for ever.
+        if (n == 0) {
+            return kNothingWritten;
         }
         done += static_cast<size_t>(n);
     }
@@ -182,19 +202,12 @@ int XFile::WriteSystemFile(int fd, const char* data, size_t length) {
 }
 
 void XFile::Flush() {
-    size_t done = 0;
-    while (done < pending_.size()) {
-        ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            lastError_ = static_cast<uint32_t>(errno);
-            pending_.clear();  // reported once, not again by the next call
-            XThrow(lastError_, "Error writing to file: %s (%s)", path_.GetPath(),
-                   XSystemError::Text(static_cast<int>(lastError_)).c_str());
-        }
-        done += static_cast<size_t>(n);
+    const int error = WriteSystemFile(fd_, pending_.data(), pending_.size());
+    if (error != 0) {
+        // A write that took nothing set no errno to keep.
+        lastError_ = static_cast<uint32_t>(error == kNothingWritten ? 0 : error);
+        pending_.clear();  // reported once, not again by the next call
+        XThrow(lastError_, "Error writing to file: %s (%s)", path_.GetPath(), ErrorText(error).c_str());
     }
     pending_.clear();  // the capacity stays for the next collection
 }

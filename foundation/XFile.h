@@ -68,8 +68,15 @@ public:
     static int OpenSystemFile(const std::string& path, uint32_t mode, bool create, int* error);
     // Writes all length bytes of data to the descriptor (a short write goes on
     // with the rest); 0 when all were written, else the errno of the write that
-    // failed.
+    // failed, or kNothingWritten for a write that took nothing.
     static int WriteSystemFile(int fd, const char* data, size_t length);
+    // The error of a write that took none of its bytes and set no errno: it
+    // would take none the next time either.
+    static constexpr int kNothingWritten = -2;
+    // The reason an error of this layer stands for, as messages quote it after
+    // a path: the system's text for an errno, "Not a regular file" for
+    // kNotRegularFile, "nothing was written" for kNothingWritten.
+    static std::string ErrorText(int error);
     // Hands over what was written, closes the file and frees the read buffer.
     // The file is closed afterwards even when the hand-over failed, which is
     // then reported.
@@ -79,6 +86,9 @@ public:
     // For tests only: the next close of any file fails with error (an errno
     // value), as a file system may refuse the data only when the file is closed.
     static void FailNextClose(int error);
+    // For tests only: the next write of any file takes nothing and reports no
+    // error, as some file systems answer a write they cannot take.
+    static void WriteNothingNext();
 
     // Writes the bytes of text before its NUL at the current position.
     void Write(const char* text);

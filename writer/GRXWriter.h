@@ -174,6 +174,10 @@ public:
     // True when a compared setting differs from SchoolConfig.xml (letter case
     // ignored) or the file does not hold all fourteen settings.
     bool ConfigurationChanged();
+    // The district of the earlier runs, as a complete SchoolConfig.xml (one
+    // the change test compares with) records it: false, *recorded untouched,
+    // when there is no such file.
+    bool RecordedDistrict(XString* recorded);
     // Deletes what earlier runs left for the update mode in folder. Throws
     // when something cannot be deleted, the attendance cache included.
     void DeleteUpdateFiles(XFileSpec folder);

@@ -84,9 +84,8 @@ void GRXWriter::StartGRXWriter() {
 }
 
 bool GRXWriter::ConfigurationChanged() {
-    ReadSchoolConfigXml(grxFolder, &configSettings);
     // Anything short of all fourteen settings counts as a change.
-    if (configSettings.Count() != kSchoolConfigItemCount) return true;
+    if (!ReadSchoolConfigXml(grxFolder, &configSettings)) return true;
 
     // The run's values, in the order of kComparedSettings.
     const XString current[] = {
@@ -110,6 +109,20 @@ bool GRXWriter::ConfigurationChanged() {
         }
     }
     return changed;
+}
+
+bool GRXWriter::RecordedDistrict(XString* recorded) {
+    // Read apart from the change test's settings, which the run has not
+    // reached yet; the records go whatever the reading ends with.
+    struct Settings {
+        XVector<SchoolConfigSetting> list{5, CompareSchoolConfigSettings};
+        ~Settings() { DeleteSchoolConfigSettings(&list); }
+    } settings;
+    if (!ReadSchoolConfigXml(grxFolder, &settings.list)) return false;
+    const char* element = GetSchoolConfigName(kLastDistrict).element;
+    for (uint32_t i = 0; i < settings.list.Count(); ++i)
+        if (settings.list.At(i)->GetElement() == element) *recorded = settings.list.At(i)->GetValue();
+    return true;
 }
 
 void GRXWriter::DeleteUpdateFiles(XFileSpec folder) {

@@ -119,7 +119,7 @@ void WriteSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settin
     replacement.Commit();
 }
 
-void ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settings) {
+bool ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settings) {
     DeleteSchoolConfigSettings(settings);
     XXmlFile xml;
     if (xml.Open(ConfigFile(folder), kRootName)) {
@@ -135,6 +135,7 @@ void ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* setting
         }
     }
     xml.Close();
+    return settings->Count() == kSchoolConfigItemCount;
 }
 
 XString ReadUpdateDateText(XFileSpec folder) {

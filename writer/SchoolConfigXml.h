@@ -79,7 +79,9 @@ void DeleteSchoolConfigSettings(XVector<SchoolConfigSetting>* settings);
 void WriteSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settings);
 
 // Replaces the vector's content with the settings read from SchoolConfig.xml.
-void ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settings);
+// True when the file held all fourteen: only such a file records a
+// configuration that a run can be compared with.
+bool ReadSchoolConfigXml(XFileSpec folder, XVector<SchoolConfigSetting>* settings);
 
 // Single settings; an absent or unreadable setting gives the null or empty value.
 XDate ReadUpdateDate(XFileSpec folder);

@@ -6,6 +6,7 @@
 #include "CommonConstants.h"
 #include "FileSizeLimit.h"
 #include "LogManager.h"
+#include "XFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -263,34 +264,53 @@ TEST_F(LogManagerTest, ALinkOrFifoAtTodaysNameIsNotOpened)
 }
 
 // A log file the system stops taking lines for (a full disk; here a file-size
-// limit): the first refused line says so on the console with the path and the
-// system's reason, once; the lines before it are in the file.
-TEST_F(LogManagerTest, ARefusedLineIsReportedOnceWithItsReason)
+// limit): the first refused line is reported once, as an error with the path and
+// the system's reason, whether or not console lines are let through; the console
+// carries the lines themselves only; the lines before it are in the file.
+TEST_F(LogManagerTest, ARefusedLineIsReportedOnceWithItsReasonInEveryStyle)
 {
-    log->log(7, QStringLiteral("kept"), QStringLiteral("M"));
-    console.clear();
+    QStringList errors;
+    const QMetaObject::Connection spy = QObject::connect(
+        log, &LogManager::writeError,
+        [&errors](const QString& key, const QString& message) { errors << key + QLatin1Char('|') + message; });
+    const QString reported = QStringLiteral("Log File Error|Could not write to: ") + filePath() +
+                             QStringLiteral(" (File too large)");
+    struct Style
     {
-        FileSizeLimit full(1);
-        log->log(7, QStringLiteral("refused"), QStringLiteral("M"));
-        log->log(7, QStringLiteral("refused too"), QStringLiteral("M"));
-        log->writeFileOnly(8, QStringLiteral("file only"), QStringLiteral("M"));
+        const char* name;
+        int outputs;
+        QString console;
+    };
+    const QList<Style> styles = {
+        {"both", LogManager::AllOutputs,
+         "log\tInformational\thh:mm:ss\tM\trefused\nlog\tInformational\thh:mm:ss\tM\trefused too\n"},
+        {"consoleoff", LogManager::FileOnly, ""},
+    };
+    for (const Style& style : styles) {
+        SCOPED_TRACE(style.name);
+        // A file set up anew is reported anew.
+        ASSERT_TRUE(log->setLogFileName(QStringLiteral("Test-1")));
+        log->setOutputs(style.outputs);
+        log->log(7, QStringLiteral("kept"), QStringLiteral("M"));
+        console.clear();
+        errors.clear();
+        {
+            FileSizeLimit full(1);
+            log->log(7, QStringLiteral("refused"), QStringLiteral("M"));
+            log->log(7, QStringLiteral("refused too"), QStringLiteral("M"));
+            log->writeFileOnly(8, QStringLiteral("file only"), QStringLiteral("M"));
+        }
+        EXPECT_EQ(withoutTimes(console), style.console);
+        EXPECT_EQ(errors, QStringList{reported});
+        const QString text = readAll(filePath());
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" M: kept\r\n"))) << text.toStdString();
     }
-    EXPECT_EQ(withoutTimes(console),
-              QStringLiteral("log\tInformational\thh:mm:ss\tM\trefused\n"
-                             "log\tError        \thh:mm:ss\tLogManager::writeFileText\tCould not write to: ") +
-                  filePath() +
-                  QStringLiteral(" (File too large)\nlog\tInformational\thh:mm:ss\tM\trefused too\n"));
-    const QString text = readAll(filePath());
-    EXPECT_TRUE(text.contains(QStringLiteral(" M: kept\r\n"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("refused"))) << text.toStdString();
-
-    // A file set up anew is reported anew.
+    // A write that takes nothing is refused too, not asked again for ever.
     ASSERT_TRUE(log->setLogFileName(QStringLiteral("Test-1")));
-    console.clear();
-    {
-        FileSizeLimit full(1);
-        log->log(7, QStringLiteral("refused"), QStringLiteral("M"));
-    }
-    EXPECT_TRUE(console.contains(QStringLiteral("Could not write to: ") + filePath() + QStringLiteral(" (File too large)\n")))
-        << console.toStdString();
+    errors.clear();
+    XFile::WriteNothingNext();
+    log->log(8, QStringLiteral("nothing"), QStringLiteral("M"));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Log File Error|Could not write to: ") + filePath() +
+                                  QStringLiteral(" (nothing was written)")});
+    QObject::disconnect(spy);
 }

@@ -529,7 +529,7 @@ TEST(Commands, DefaultsReportTheHostsStoredSettings) {
          {{"Wexmoor/Empty/", ""}},
          kStart0 +
              logRecord("Error        ", "SISConfig::commandDefaults",
-                       "Could not open: @CFG@/Wexmoor/Empty/VwConfig.xml") +
+                       "Could not open: @CFG@/Wexmoor/Empty/VwConfig.xml (No such file or directory)") +
              kEnd,
          1},
     };
@@ -553,7 +553,8 @@ TEST(Commands, DefaultsReportTheHostsStoredSettings) {
 }
 
 // With "path" the host's file is named directly and nothing is searched; a folder
-// there cannot be opened, and the status files then go into that folder.
+// there cannot be opened, which the record says with the system's reason, and the
+// status files then go into that folder.
 TEST(Commands, DefaultsWithAPathReadThatFileOnly) {
     Bridge bridge;
     const std::string file = bridge.path("host.xml");
@@ -571,7 +572,7 @@ TEST(Commands, DefaultsWithAPathReadThatFileOnly) {
     r = bridge.run({"defaults", "--path=" + folder});
     EXPECT_EQ(r.out, kStart0 +
                          logRecord("Error        ", "SISConfig::commandDefaults",
-                                   "Could not open: " + folder) +
+                                   "Could not open: " + folder + " (Is a directory)") +
                          kEnd);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFileBytes(folder + kStatusFile),

@@ -81,6 +81,7 @@ TEST(HostileFiles, PlantedFifosNeverHangTheProgram)
     ASSERT_FALSE(d.timedOut) << "defaults hung on a FIFO";
     EXPECT_EQ(d.exitCode, 1);
     EXPECT_TRUE(contains(d.out, "\tNot a regular file: " + hostFile + "\n")) << d.out;
+    EXPECT_TRUE(contains(d.out, "\tCould not open: " + hostFile + " (Not a regular file)\n")) << d.out;
 }
 
 // Symbolic links at the status-file names and at today's log name point at files

@@ -205,6 +205,35 @@ TEST_F(XFileTest, AFailedCloseIsReportedWithItsReason) {
     EXPECT_NO_THROW(next.Close());
 }
 
+// A write the system answers with 0 (it took nothing and set no errno, as some
+// file systems answer one they cannot take) would be asked again for ever: it
+// fails, naming why, both through a file and through a bare descriptor (the log's).
+TEST_F(XFileTest, AWriteThatTakesNothingFailsNamingWhy) {
+    XFile file;
+    file.Open(At("nothing.grt"), kXFileWrite, false);
+    file.Write("row\r\n");
+    XFile::WriteNothingNext();
+    try {
+        file.Close();
+        FAIL() << "no exception";
+    } catch (XException& e) {
+        EXPECT_EQ(std::string(e.what()), "Error writing to file: " + Path("nothing.grt") + " (nothing was written)");
+    }
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadAll(Path("nothing.grt")), "");
+
+    int error = 0;
+    const int fd = XFile::OpenSystemFile(Path("nothing.log"), kXFileWrite | kXFileAppend, true, &error);
+    ASSERT_GE(fd, 0) << error;
+    XFile::WriteNothingNext();
+    EXPECT_EQ(XFile::WriteSystemFile(fd, "line\r\n", 6), XFile::kNothingWritten);
+    EXPECT_EQ(XFile::ErrorText(XFile::kNothingWritten), "nothing was written");
+    // Used up: the next line goes in.
+    EXPECT_EQ(XFile::WriteSystemFile(fd, "line\r\n", 6), 0);
+    close(fd);
+    EXPECT_EQ(ReadAll(Path("nothing.log")), "line\r\n");
+}
+
 // What is planted at a file's name in the output folder is never written
 // through, never waited on and never read: writing makes a new file in its
 // place; reading or appending refuses anything but a regular file at once.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,14 @@ RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& opti
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("LC_ALL", "C", 1);
         setenv("TZ", "UTC", 1);
+        if (options.fileSizeLimit > 0) {
+            // Refused writes fail with EFBIG instead of ending the run.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         dup2(out[1], 1);
         const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) dup2(err, 2);

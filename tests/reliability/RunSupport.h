@@ -33,6 +33,8 @@ struct RunOptions {
     std::string fault;         // KORVATH_FAULT, empty for none
     int killAtLine = 0;        // SIGKILL once this many lines of standard output came; 0 never
     int timeoutSeconds = 600;  // a run that takes longer is killed and counts as hung
+    long long fileSizeLimit = 0;  // bytes: the system refuses to let any file of the run grow
+                                  // past them (EFBIG, as a full device refuses); 0 no limit
 };
 
 struct RunResult {

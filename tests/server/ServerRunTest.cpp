@@ -253,10 +253,11 @@ TEST_F(ServerConnection, IntegersBeyondTheIntRangeAreNeverWrappedOrClamped) {
 }
 
 // The run's check of its school on the server, where the key is an integer
-// column: the school runs under another district (warned) and, recorded without
-// a district, under any (silently); a key written otherwise than the server
-// writes it ("01", " 1", which the server compares as the number 1) fails the
-// run before anything is deleted.
+// column: on a first run the school runs under another district (warned) and,
+// recorded without a district, under any (silently); after earlier runs a
+// district that is neither theirs nor the school's own fails, as does a key
+// written otherwise than the server writes it ("01", " 1", which the server
+// compares as the number 1), before anything is deleted.
 TEST_F(ServerRun, TheSchoolIsTakenByItsKeyAsTheServerWritesItWhateverTheDistrict) {
     struct Undo {
         ~Undo() { PostgresServer::Psql(scratch, database, "UPDATE school SET schdistc = '1' WHERE schuniq = 1;"); }
@@ -282,6 +283,7 @@ TEST_F(ServerRun, TheSchoolIsTakenByItsKeyAsTheServerWritesItWhateverTheDistrict
         ASSERT_EQ(psql, 0) << changed;
         const std::string name = "district-" + std::to_string(++n);
         const std::string folder = CopyOfBase(name);
+        ASSERT_EQ(std::remove((folder + "SchoolConfig.xml").c_str()), 0);  // a first run
         const std::string logs = scratch + name + "-logs";
 
         const RunResult run = RunBridge(WithSchool(RunArguments(folder, logs), c.district, "1"), sameDay);
@@ -300,20 +302,33 @@ TEST_F(ServerRun, TheSchoolIsTakenByItsKeyAsTheServerWritesItWhateverTheDistrict
             EXPECT_EQ(SortedLines(files.count(file) ? files.at(file) : ""), SortedLines(before.at(file))) << file;
     }
 
-    for (const char* school : {"01", " 1"}) {
-        SCOPED_TRACE(school);
-        const std::string name = std::string("written-") + std::to_string(++n);
+    const struct {
+        const char* district;
+        const char* school;
+        const char* message;
+    } refused[] = {
+        {"1", "01",
+         "School \"01\" is written \"1\" in the SIS (the school is named by its key, written as the SIS writes "
+         "it)."},
+        {"1", " 1",
+         "School \" 1\" is written \"1\" in the SIS (the school is named by its key, written as the SIS writes "
+         "it)."},
+        {"01", "1",
+         "District \"01\" is neither the district of the earlier runs, \"1\" (recorded in SchoolConfig.xml), nor "
+         "the district of school \"1\" in the SIS, \"1\"."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.district) + "/" + c.school);
+        const std::string name = std::string("refused-") + std::to_string(++n);
         const std::string folder = CopyOfBase(name);
         const std::string logs = scratch + name + "-logs";
         const Files before = AllFiles(folder);
 
-        const RunResult failed = RunBridge(WithSchool(RunArguments(folder, logs), "1", school), RunOptions());
+        const RunResult failed = RunBridge(WithSchool(RunArguments(folder, logs), c.district, c.school), RunOptions());
 
         ExpectFailureReported(folder, failed);
-        const std::string message = std::string("Error         : School \"") + school +
-                                    "\" is written \"1\" in the SIS (the school is named by its key, written as the "
-                                    "SIS writes it). Its import files, update files and attendance cache were left "
-                                    "as they were.";
+        const std::string message = std::string("Error         : ") + c.message +
+                                    " Its import files, update files and attendance cache were left as they were.";
         EXPECT_NE(LogText(logs).find(message), std::string::npos) << LogText(logs);
         EXPECT_TRUE(AllFiles(folder) == before) << "a file changed";
     }
