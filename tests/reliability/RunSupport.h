@@ -33,6 +33,7 @@ struct RunOptions {
     std::string fault;         // KORVATH_FAULT, empty for none
     int killAtLine = 0;        // SIGKILL once this many lines of standard output came; 0 never
     int timeoutSeconds = 600;  // a run that takes longer is killed and counts as hung
+    std::string pause;         // KORVATH_TEST_PAUSE ("open:DIR", "export:DIR"), empty for none
 };
 
 struct RunResult {
@@ -55,6 +56,8 @@ void UseSisLogin(const std::string& dsn, const std::string& user, const std::str
 
 // Runs the bridge with args; waits for it (or kills it, see RunOptions).
 RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& options);
+// Waits up to seconds for a file to exist; false when it did not come.
+bool WaitForFile(const std::string& path, int seconds);
 
 // The files of an output folder that a run writes for the host, by path relative
 // to the folder, with their bytes: the import files, the update files, photos and

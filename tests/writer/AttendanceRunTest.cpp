@@ -373,7 +373,7 @@ TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
         {"no attendance table", " holds no attendance table", "DROP TABLE PERIOD_ATT"},
         // What a run that re-read the whole year and was killed before it
         // committed leaves, or a table emptied by hand.
-        {"no attendance row", " holds no attendance rows", "DELETE FROM PERIOD_ATT"},
+        {"no attendance row", " holds 0 attendance rows where its record counts 2", "DELETE FROM PERIOD_ATT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,7 +430,7 @@ TEST_F(AttendanceRunTest, ACacheLostBetweenTheStartAndAttendanceFailsTheRun) {
         std::function<void(const std::string& cache)> lose;
     } cases[] = {
         {"removed", " is missing", [](const std::string& cache) { ASSERT_EQ(0, std::remove(cache.c_str())); }},
-        {"replaced by a new cache", " holds no attendance rows",
+        {"replaced by a new cache", " holds no record of the update it was brought up to",
          [](const std::string& cache) {
              const std::string made = cache + ".new";
              {
