@@ -19,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <cstdio>
 #include <cstring>
 
 SISConfig::SISConfig() : task(nullptr)
@@ -203,12 +202,11 @@ bool SISConfig::lockOutputFolder(const QString& folder)
         break;
     }
     // Nothing of the folder is touched: not the status files, not a log
-    // file there. A log folder of its own takes the line.
+    // file there. The error record goes to standard error; a log folder of
+    // its own takes the line too.
     const QString text = QStringLiteral("Another run is using the output folder ") + folder +
                          QStringLiteral(": this run stopped and changed nothing there. Run again once that run has "
                                         "ended.");
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
     const QString logFolder = paramMap.value(Key::logpath);
     if (!logFolder.isEmpty() && QFileInfo(logFolder).absoluteFilePath() != QFileInfo(folder).absoluteFilePath() &&
         QDir(logFolder).canonicalPath() != QDir(folder).canonicalPath()) {
