@@ -389,7 +389,12 @@ void GRXWriter::WriteCacheRecord(bool update) {
         "CREATE TABLE IF NOT EXISTS %s (school TEXT, updated TEXT, periodrows INTEGER, generation INTEGER)",
         kRecordTable);
     record.generation = (cacheRecordKept ? expectedRecord.generation : 0) + 1;
-    {
+    if (update && cacheRecordKept) {
+        // The marks change no row's presence, and the export's transaction
+        // keeps other writers out since the check before it: the count read
+        // there stands (a full year's table takes a scan to count).
+        record.rows = expectedRecord.rows;
+    } else {
         sqlite::Query count(attendanceDatabase);
         count.Prepare("SELECT COUNT(*) FROM %s", kPeriodTable);
         record.rows = count.Step() ? CountColumn(count) : 0;

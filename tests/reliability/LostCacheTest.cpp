@@ -352,11 +352,16 @@ TEST_F(LostCacheTest, ASecondRunOnTheSameFolderStopsAtOnceAndChangesNothing) {
         fs::create_directories(signals);
         const std::string firstLogs = ScratchFolder() + "logs-first";
         fs::remove_all(firstLogs);
-        std::vector<std::string> firstArgs = RunArguments(folder, firstLogs);
-        if (!logElsewhere)
-            firstArgs.erase(std::remove_if(firstArgs.begin(), firstArgs.end(),
-                                           [](const std::string& a) { return a.rfind("--logpath=", 0) == 0; }),
-                            firstArgs.end());
+        // Without --logpath the log goes into the output folder itself.
+        const auto arguments = [&](const std::string& logs) {
+            std::vector<std::string> args = RunArguments(folder, logs);
+            if (!logElsewhere)
+                args.erase(std::remove_if(args.begin(), args.end(),
+                                          [](const std::string& a) { return a.rfind("--logpath=", 0) == 0; }),
+                           args.end());
+            return args;
+        };
+        const std::vector<std::string> firstArgs = arguments(firstLogs);
         RunOptions paused;
         paused.pause = "export:" + signals;
         auto first = std::async(std::launch::async, [&] { return RunBridge(firstArgs, paused); });
@@ -375,12 +380,7 @@ TEST_F(LostCacheTest, ASecondRunOnTheSameFolderStopsAtOnceAndChangesNothing) {
         const auto logsBefore = snapshot(firstLogs);
         const std::string secondLogs = ScratchFolder() + "logs-second";
         fs::remove_all(secondLogs);
-        std::vector<std::string> secondArgs = RunArguments(folder, secondLogs);
-        if (!logElsewhere)
-            secondArgs.erase(std::remove_if(secondArgs.begin(), secondArgs.end(),
-                                            [](const std::string& a) { return a.rfind("--logpath=", 0) == 0; }),
-                             secondArgs.end());
-        const RunResult second = RunBridge(secondArgs, RunOptions());
+        const RunResult second = RunBridge(arguments(secondLogs), RunOptions());
         const std::string message = "Another run is using the output folder " + folder;
         EXPECT_EQ(second.exitCode, 1);
         EXPECT_NE(second.err.find(message), std::string::npos) << second.err;

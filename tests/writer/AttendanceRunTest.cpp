@@ -80,6 +80,20 @@ protected:
         return names;
     }
 
+    // The last run found the cache lost (warning: the middle of the level-4
+    // line, after the path): it read the whole year from the school start, and
+    // both rows of the two-row tests went out again and are marked as sent.
+    void ExpectWholeYearReadAgain(const std::string& warning) {
+        EXPECT_TRUE(Logged("4|The attendance cache " + CachePath() + warning +
+                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
+                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
+                           "deleted.|"));
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
+        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
+                  CacheRows(CachePath()));
+    }
+
     std::string output_;
     std::vector<std::string> log;
     std::vector<std::string> windows;  // of the last run, "from..to"
@@ -394,15 +408,7 @@ TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
         ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
 
         EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
-        EXPECT_TRUE(Logged("4|The attendance cache " + CachePath() + c.warning +
-                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
-                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
-                           "deleted.|"));
-        ASSERT_FALSE(windows.empty());
-        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
-        // Both rows went out again, the older one too, and are marked as sent.
-        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
-                  CacheRows(CachePath()));
+        ExpectWholeYearReadAgain(c.warning);
         const std::vector<std::string> after = UpdateFiles();
         ASSERT_EQ(2u, after.size());
         EXPECT_EQ(waiting.front(), after.front());
@@ -581,14 +587,7 @@ TEST_F(AttendanceRunTest, ACacheWhoseRecordDoesNotMatchAtTheStartIsLost) {
             for (const auto& line : log) all += line + "\n";
             return all;
         }();
-        EXPECT_TRUE(Logged("4|The attendance cache " + CachePath() + c.warning +
-                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
-                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
-                           "deleted.|"));
-        ASSERT_FALSE(windows.empty());
-        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
-        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
-                  CacheRows(CachePath()));
+        ExpectWholeYearReadAgain(c.warning);
         const std::vector<std::string> after = UpdateFiles();
         ASSERT_EQ(waiting + 1, after.size());
         const std::string sent = ReadBytes(PathOf(after.back()));
