@@ -1,7 +1,9 @@
 // The attendance cache, Attendance/Attendance.db under the GRX folder: opening
 // and checking it before the run, creating and dropping its tables, blanking
-// the re-read span, and the checks that the file the run holds is still the
-// one at its path.
+// the re-read span, and its record of itself (CACHE_RECORD: the school, the
+// update it was last brought up to, the number of PERIOD_ATT rows), which
+// decides whether the cache is the run's memory, at the start and wherever
+// the run takes the cache up again.
 //
 // Attendance is what parents and teachers act on, so a cache that cannot be
 // opened, read or kept ends the run: a run that went on without it would send
