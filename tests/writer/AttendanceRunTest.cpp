@@ -479,14 +479,7 @@ TEST_F(AttendanceRunTest, ACacheLostBetweenTheStartAndAttendanceFailsTheRun) {
         }
 
         ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
-        EXPECT_TRUE(Logged("4|The attendance cache " + cache + c.nextWarning +
-                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
-                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
-                           "deleted.|"));
-        ASSERT_FALSE(windows.empty());
-        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
-        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
-                  CacheRows(CachePath()));
+        ExpectWholeYearReadAgain(c.nextWarning);
     }
 }
 
