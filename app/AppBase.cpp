@@ -84,6 +84,7 @@ void AppBase::setBuildMetadata()
 int AppBase::finish(int result, const QString& folder, const QString& message)
 {
     writeFinishedFiles(result, folder, message);
+    folderLock.Release();
     cleanUp();
     return result;
 }
@@ -93,6 +94,15 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     // Only with an output folder.
     if (folder.isEmpty())
         return;
+    // A command other than a run, given the folder of a run under way, leaves
+    // that run's status files alone: they are the run's to write.
+    OutputFolderLock own;
+    if (!folderLock.Held() && own.Take(folder) == OutputFolderLock::kBusy) {
+        emit writeWarning(QStringLiteral("Output Folder In Use"),
+                          QStringLiteral("Another run is using the output folder ") + folder +
+                              QStringLiteral(": its status files were left as they are."));
+        return;
+    }
     // The status and its text.
     const QString status = result != 0 ? QStringLiteral("Failed") : QStringLiteral("Succeeded");
     const QString text = result != 0 ? message : QStringLiteral("Succeeded");

@@ -17,6 +17,8 @@
 #include <QStringList>
 
 class AppParam;
+#include "OutputFolderLock.h"
+
 class LogManager;
 class QDomElement;
 class QMessageLogContext;
@@ -189,4 +191,7 @@ protected:
     QMap<QString, AppParam*> paramsByKey;                  // key -> record (owned by paramGroups)
     QMap<QString, QList<QStringList>> requirements;        // name -> alternatives of keys
     QMap<QString, QStringList> namedLists;                 // name -> names checked first
+    // The output folder of a run, held from before the run changes anything
+    // there until its status files are written (finish).
+    OutputFolderLock folderLock;
 };

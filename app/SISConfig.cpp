@@ -13,6 +13,7 @@
 #include "ProcessArguments.h"
 #include "SISMessageWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -183,6 +184,44 @@ QString SISConfig::logBaseName()
     QString name = appShortName_ + QLatin1Char('-') + paramMap.value(Key::school);
     name.replace(unsafe, QStringLiteral("_"));
     return name;
+}
+
+bool SISConfig::lockOutputFolder(const QString& folder)
+{
+    const QString method = QStringLiteral("SISConfig::lockOutputFolder");
+    QString why;
+    switch (folderLock.Take(folder, &why)) {
+    case OutputFolderLock::kTaken:
+    case OutputFolderLock::kUnopened:
+        return true;
+    case OutputFolderLock::kRefused: {
+        const QString text = QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be locked (") +
+                             why + QStringLiteral("): a second run on it at the same time is not kept out.");
+        emit writeWarning(QStringLiteral("Output Folder Lock"), text);
+        emit writeLog(4, text, method);
+        return true;
+    }
+    case OutputFolderLock::kBusy:
+        break;
+    }
+    // Nothing of the folder is touched: not the status files, not a log
+    // file there. The error record goes to standard error; a log folder of
+    // its own takes the line too.
+    const QString text = QStringLiteral("Another run is using the output folder ") + folder +
+                         QStringLiteral(": this run stopped and changed nothing there. Run again once that run has "
+                                        "ended.");
+    const QString logFolder = paramMap.value(Key::logpath);
+    if (!logFolder.isEmpty() && QFileInfo(logFolder).absoluteFilePath() != QFileInfo(folder).absoluteFilePath() &&
+        QDir(logFolder).canonicalPath() != QDir(folder).canonicalPath()) {
+        LogManager* log = LogManager::existing();
+        log->setLogFolder(logFolder);
+        if (log->setLogFileName(logBaseName()))
+            log->writeFileOnly(3, text, method);
+    }
+    emit writeError(QStringLiteral("Output Folder In Use"), text);
+    emit writeProgress(MessageTag::startProgress, 0);
+    emit writeProgress(MessageTag::endProgress, -1);
+    return false;
 }
 
 void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
@@ -379,6 +418,8 @@ int SISConfig::processCommandLine(int argc, char** argv)
         return finish(result, folder, message);
     }
     if (command == Key::run) {
+        if (!lockOutputFolder(folder))
+            return finish(1, QString(), QString());
         prepareRun(folder, style);
         const int result = validateMode ? validateRun(validateState) : commandRun(extractFlags);
         return finish(result, folder, QStringLiteral("Failed on extraction."));

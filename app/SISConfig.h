@@ -41,6 +41,9 @@ protected:
     // documents folder), "finished.tmp" removed, "logSchema", "ZazozaDtatus.tmp",
     // the log header, and the "extract" style's console switch-off.
     void prepareRun(const QString& folder, const QString& logStyleValue);
+    // Takes the output folder for this run (folderLock); false, with an error
+    // record on standard error, when another run holds it.
+    bool lockOutputFolder(const QString& folder);
     // Usage text on standard error.
     void writeUsage(const QString& programName);
     // The base name of the run's log file: short name, "-", school number, with every

@@ -269,6 +269,7 @@ void DataAccessBase::EndUpdate() {
     attendanceMarksPending = false;
     try {
         attendanceDatabase.Execute("commit transaction");
+        CacheRecordCommitted();
     } catch (const XException& e) {
         // The update file is in place; unmarked rows are only exported again.
         PutLog(4, XString("The exported attendance rows could not be marked: ") + e.what());

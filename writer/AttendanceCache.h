@@ -13,6 +13,10 @@ namespace AttendanceCache {
 
 const char* const kDailyTable = "DAILY_ATT";
 const char* const kPeriodTable = "PERIOD_ATT";
+// The cache's record of itself: which school, which update, how many
+// PERIOD_ATT rows. A name of this program's own: UPDATECONFIG belongs to other
+// software that may share the file.
+const char* const kRecordTable = "CACHE_RECORD";
 const char* const kCacheFolder = "Attendance";
 const char* const kCacheFile = "Attendance.db";
 

@@ -64,6 +64,7 @@ GRXWriter::~GRXWriter() {
     ClearHeaders();
     DeleteOutputColumns(&outputColumns);
     currentColumn = nullptr;
+    ReleaseCacheFile();
     PutLog(7, Now().Format(kLogStamp) + " GRX Writer Destructor end");
 }
 

@@ -207,24 +207,33 @@ public:
     // place) fails the run, naming the file, before anything is written; the
     // file is left as it is.
     void CheckAttendanceDatabase();
-    // In a run with the attendance update, when SchoolConfig.xml records an
-    // update date but the cache is missing or holds no attendance table or no
-    // row in it, the cached rows that the update would blank (deletions in the
-    // SIS) and compare with are gone: both update dates are forgotten, so the
-    // whole school year is read and sent again, with a level-4 warning. The
-    // update files waiting for the host stay. A cache that is kept is the one
-    // attendance must open (OpenRecordedCache).
-    void ForgetUpdateDatesWithoutCache();
-    // With an update date recorded, where attendance begins: opens the cache
-    // the run's start decided on, never a new one. Throws the error of a cache
-    // removed or replaced when it is gone or another file stands at its path.
-    void OpenRecordedCache();
-    // Fails the run (throws XException) when the cache file the run
-    // opened is no longer the file at its path (removed or replaced while the
-    // run held it): what the run stored went with it.
-    void CheckAttendanceCacheInPlace();
-    // Keeps the identity of the cache file attendanceDatabase has just opened.
-    void RememberCacheFile(const XString& path);
+    // In a run with the attendance update, the cache is the run's memory only
+    // while its record (CACHE_RECORD: the school, the update it was last
+    // brought up to, the number of PERIOD_ATT rows) matches: the run's school,
+    // the table's row count, and an update not older than the one
+    // SchoolConfig.xml records. Opens the cache the run keeps to its end (the
+    // connection and a descriptor of the file, so that its inode cannot pass
+    // to another file). A cache without a matching record is lost: with an
+    // update date recorded, both update dates are forgotten, so the whole
+    // school year is read and sent again, with a level-4 warning; the rows it
+    // holds go in the same transaction. The update files waiting for the host
+    // stay.
+    void CheckCacheRecord();
+    // Where the run uses the cache after its start (attendance opens it, the
+    // export, the update file's name): fails the run (throws XException) when
+    // the file at the cache's path is not the one the run holds, or the
+    // record or the row count is not what the run left there (the record is
+    // read through a connection of its own; with record false, only the file
+    // is checked: the run's connection may hold a write lock then).
+    void CheckHeldCache(bool record = true);
+    // Writes the record into the cache's current transaction (or on its own):
+    // the run's school, update (what SchoolConfig.xml records at the end of
+    // this run when update is true, else the update the cache stands for) and
+    // PERIOD_ATT's row count. Throws on failure.
+    void WriteCacheRecord(bool update);
+    // The transaction WriteCacheRecord wrote into has committed: its record is
+    // what the run expects in the cache from now on.
+    void CacheRecordCommitted();
     // Closes the cache and deletes its file (and SQLite's files beside it)
     // under the GRX folder; throws when one cannot be deleted.
     void DeleteAttendanceDatabase();
@@ -234,8 +243,8 @@ public:
     sqlite::Database* GetAttendanceDatabase() { return &attendanceDatabase; }
 
     // -- Writing period attendance (GRXWriterPeriodAttendance.cpp) --
-    // Opens the cache (with an update date recorded, the one the run's start
-    // found: OpenRecordedCache) and its table, moves the update date that the
+    // Opens the cache (the one the run's start kept when its record matched,
+    // checked again: CheckHeldCache) and its table, moves the update date that the
     // run's start left back by the overlap days, and begins the table whose
     // fields the caller declares. Throws when the cache or the table cannot be
     // had.
@@ -378,17 +387,51 @@ private:
     XString unreadableDateSamples;
     int missingDates = 0;
     XString missingDateSamples;
-    // The file attendanceDatabase opened (path, device and inode), for
-    // CheckAttendanceCacheInPlace; cacheFileKnown is false while none is open.
-    bool cacheFileKnown = false;
-    XString cacheFilePath;
-    uint64_t cacheFileDevice = 0;
-    uint64_t cacheFileInode = 0;
-    // The cache the run's start kept for a recorded update date (device and
-    // inode), for OpenRecordedCache; startCacheKnown is false when it kept none.
-    bool startCacheKnown = false;
-    uint64_t startCacheDevice = 0;
-    uint64_t startCacheInode = 0;
+    // What the run knows of its cache: the descriptor of the file it holds
+    // (-1 while none), the record it expects there, and whether the cache
+    // carries that record (the start found it matching, or the run wrote it).
+    struct CacheRecord {
+        XString school;
+        XString updated;  // "yyyy-mm-dd hh:nn:ss", empty for none
+        int64_t rows = -1;
+        // Counts the record's writes: a copy of the same cache taken before
+        // the run's last commit names the same update and may count as many
+        // rows, but never carries the same generation.
+        int64_t generation = 0;
+    };
+    int heldCacheFile = -1;
+    CacheRecord expectedRecord;
+    bool cacheRecordKept = false;
+    // The update SchoolConfig.xml recorded at the run's start, as the record
+    // names updates; a lost cache stands for it once it is read again.
+    XString startUpdate;
+    // The start found no matching record: the windows' transaction empties
+    // PERIOD_ATT before it reads the whole year into it.
+    bool emptyCachePending = false;
+    // The run's school, as the record names it.
+    XString CacheSchoolKey() const;
+    // The update SchoolConfig.xml is given at the end of this run, as the record names it.
+    XString RecordedUpdate() const;
+    // Holds the cache file at path open from now on; false when it cannot be opened.
+    bool HoldCacheFile(const XString& path);
+    void ReleaseCacheFile();
+    // Reads the record and PERIOD_ATT's row count through db into record; the
+    // text of what is wrong with the cache (empty when nothing) is returned:
+    // the middle of the lost-cache warning.
+    XString ReadCacheRecord(sqlite::Database& db, CacheRecord& record);
+    // Throws the error of a cache removed or replaced unless the file at path
+    // is the one the run holds.
+    void CheckHeldCacheFile(const XString& path);
+    // The record WriteCacheRecord put into the transaction not yet committed,
+    // and what the run expects once that transaction has committed.
+    CacheRecord pendingRecord;
+    // What SchoolConfig.xml gets at the end of the run: the update's date, and
+    // its date and time (null when there is none), a day early.
+    XDate SchoolConfigUpdateDate() const;
+    XDateTime SchoolConfigUpdateDateTime() const;
+    // An update as the record names it, "yyyy-mm-dd hh:nn:ss" (textual order
+    // is time order): the date and time, else the date at midnight, else empty.
+    static XString UpdateStamp(const XDate& date, const XDateTime& dateTime);
     // SchoolConfig.xml records an update date (not forgotten since).
     bool UpdateDateRecorded() const;
     // The run's start found the cache lost and forgot the update date

@@ -1,7 +1,9 @@
 // The attendance cache, Attendance/Attendance.db under the GRX folder: opening
 // and checking it before the run, creating and dropping its tables, blanking
-// the re-read span, and the checks that the file the run holds is still the
-// one at its path.
+// the re-read span, and its record of itself (CACHE_RECORD: the school, the
+// update it was last brought up to, the number of PERIOD_ATT rows), which
+// decides whether the cache is the run's memory, at the start and wherever
+// the run takes the cache up again.
 //
 // Attendance is what parents and teachers act on, so a cache that cannot be
 // opened, read or kept ends the run: a run that went on without it would send
@@ -9,10 +11,15 @@
 #include "GRXWriter.h"
 
 #include "AttendanceCache.h"
+#include "SchoolConfigXml.h"
 #include "XException.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace AttendanceCache;
@@ -28,12 +35,19 @@ const int kOpenReadWriteCreate = 6;
 // Read-write without creating: a journal left by a run that was killed is
 // rolled back, as the run's own open would.
 const int kOpenReadWrite = 2;
+const int kOpenReadOnly = 1;
 
 // CREATE TABLE of both cache tables: the table, twelve columns, four key columns.
 const char* const kCreateTableFormat =
     "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
     "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
     "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))";
+
+// The first column of a COUNT(*) that has stepped onto its row.
+int64_t CountColumn(sqlite::Query& count) {
+    const char* text = count.ColumnText(0);
+    return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+}
 
 // The header name the export counts a row without one under.
 const char* DefaultHeader(const char* table) {
@@ -61,7 +75,8 @@ bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder)
     try {
         if (!db.IsOpen()) {
             db.Open(path.GetPath(), kOpenReadWriteCreate);
-            if (&db == &attendanceDatabase) RememberCacheFile(path.GetPath());
+            // The cache the run goes on with, also when the start found none.
+            if (&db == &attendanceDatabase && heldCacheFile < 0) HoldCacheFile(path.GetPath());
         }
         return true;
     } catch (const XException& e) {
@@ -223,10 +238,57 @@ void GRXWriter::CheckAttendanceDatabase() {
 
 bool GRXWriter::UpdateDateRecorded() const { return !updateDate.IsNull() && updateDate != XDate(0); }
 
-void GRXWriter::ForgetUpdateDatesWithoutCache() {
-    startCacheKnown = false;
+XString GRXWriter::CacheSchoolKey() const { return (district + "|" + schoolNumber).ToLower(); }
+
+XString GRXWriter::RecordedUpdate() const { return UpdateStamp(SchoolConfigUpdateDate(), SchoolConfigUpdateDateTime()); }
+
+bool GRXWriter::HoldCacheFile(const XString& path) {
+    ReleaseCacheFile();
+    heldCacheFile = ::open(XFileSpec::SystemPath(path.CStr()).c_str(), O_RDONLY | O_CLOEXEC);
+    return heldCacheFile >= 0;
+}
+
+void GRXWriter::ReleaseCacheFile() {
+    if (heldCacheFile >= 0) ::close(heldCacheFile);
+    heldCacheFile = -1;
+}
+
+XString GRXWriter::ReadCacheRecord(sqlite::Database& db, CacheRecord& record) {
+    record = CacheRecord();
+    if (!AttendanceTableExists(&db, kPeriodTable)) return " holds no attendance table";
+    int64_t rows = 0;
+    {
+        sqlite::Query count(db);
+        count.Prepare("SELECT COUNT(*) FROM %s", kPeriodTable);
+        if (count.Step()) rows = CountColumn(count);
+    }
+    if (!AttendanceTableExists(&db, kRecordTable)) return " holds no record of the update it was brought up to";
+    sqlite::Query query(db);
+    query.Prepare("SELECT school, updated, periodrows, generation FROM %s", kRecordTable);
+    if (!query.Step()) return " holds no record of the update it was brought up to";
+    const char* school = query.ColumnText(0);
+    const char* updated = query.ColumnText(1);
+    const char* counted = query.ColumnText(2);
+    const char* generation = query.ColumnText(3);
+    record.generation = generation != nullptr ? std::strtoll(generation, nullptr, 10) : 0;
+    record.school = school != nullptr ? school : "";
+    record.updated = updated != nullptr ? updated : "";
+    record.rows = counted != nullptr ? std::strtoll(counted, nullptr, 10) : -1;
+    if (record.school != CacheSchoolKey()) return XString(" is another school's (") + record.school + ")";
+    if (record.rows != rows)
+        return XString(" holds ") + std::to_string(rows).c_str() + " attendance rows where its record counts " +
+               std::to_string(record.rows).c_str();
+    return XString();
+}
+
+void GRXWriter::CheckCacheRecord() {
     rereadAfterLostCache = false;
-    if (!UpdateDateRecorded()) return;
+    cacheRecordKept = false;
+    emptyCachePending = true;
+    expectedRecord = CacheRecord();
+    // As SchoolConfig.xml holds it, before the run's start moved a date in
+    // the future back to today.
+    startUpdate = UpdateStamp(ReadUpdateDate(grxFolder), ReadUpdateDateTime(grxFolder));
     XFileSpec file(grxFolder);
     file.SetFolder(kCacheFolder);
     file.SetName(kCacheFile);
@@ -234,33 +296,41 @@ void GRXWriter::ForgetUpdateDatesWithoutCache() {
     if (!file.Exists()) {
         lost = " is missing";
     } else {
-        // CheckAttendanceDatabase has opened it already: it can be read.
-        sqlite::Database db;
+        // CheckAttendanceDatabase has opened it already: it can be read. The
+        // descriptor comes first: the connection opened after it, and the
+        // file at the path afterwards, are then the one it holds.
+        if (!HoldCacheFile(file.GetPath())) throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
+        ReleaseRowStatements();
+        attendanceDatabase.Close();
+        attendanceDatabase.Open(file.GetPath(), kOpenReadWrite);
+        CacheRecord found;
         try {
-            db.Open(file.GetPath(), kOpenReadWrite);
-            if (!AttendanceTableExists(&db, kPeriodTable)) {
-                lost = " holds no attendance table";
-            } else {
-                // A table without a row is what a run that re-read the whole
-                // year and was killed inside its transaction leaves (or a table
-                // emptied by hand): the rows to compare with are gone as well.
-                sqlite::Query any(db);
-                any.Prepare("SELECT 1 FROM %s LIMIT 1", kPeriodTable);
-                if (!any.Step()) lost = " holds no attendance rows";
-            }
-            // The cache this decision was made on stands for the whole run:
-            // attendance opens this file, or the run fails.
-            struct stat info;
-            if (lost.Length() == 0 && ::stat(XFileSpec::SystemPath(file.GetPath()).c_str(), &info) == 0) {
-                startCacheKnown = true;
-                startCacheDevice = static_cast<uint64_t>(info.st_dev);
-                startCacheInode = static_cast<uint64_t>(info.st_ino);
-            }
+            lost = ReadCacheRecord(attendanceDatabase, found);
+        } catch (const sqlite::BusyError& e) {
+            throw XException(
+                HeldByAnotherProcess(file.GetPath(), Detail(e).Length() > 0 ? Detail(e) : XString("database is locked"))
+                    .CStr(),
+                0);
         } catch (const XException& e) {
-            PutLog(8, XString("Attendance: Cache not read: ") + Detail(e));
+            // A record of another layout: not this program's.
+            lost = XString(" holds a record that cannot be read (") + Detail(e) + ")";
+        }
+        if (lost.Length() == 0 && std::strcmp(found.updated.CStr(), startUpdate.CStr()) < 0)
+            lost = XString(" was last brought up to an older update (") +
+                   (found.updated.Length() > 0 ? found.updated : XString("none")) + ")";
+        CheckHeldCacheFile(file.GetPath());
+        if (lost.Length() == 0) {
+            cacheRecordKept = true;
+            emptyCachePending = false;
+            expectedRecord = found;
+            return;
         }
     }
-    if (lost.Length() == 0) return;
+    if (!UpdateDateRecorded()) {
+        // Nothing recorded, nothing lost: the whole year is read anyway.
+        PutLog(7, XString("The attendance cache ") + file.GetPath() + lost + ": it is read anew.");
+        return;
+    }
     PutLog(4, XString("The attendance cache ") + file.GetPath() + lost +
                   ", though SchoolConfig.xml records an update date (" + updateDate.Format("mm/dd/yyyy") +
                   "): the whole school year is read and sent again. Attendance deleted in the SIS before this run "
@@ -270,56 +340,86 @@ void GRXWriter::ForgetUpdateDatesWithoutCache() {
     rereadAfterLostCache = true;
 }
 
-void GRXWriter::OpenRecordedCache() {
+void GRXWriter::CheckHeldCacheFile(const XString& path) {
+    struct stat held, there;
+    if (heldCacheFile >= 0 && ::fstat(heldCacheFile, &held) == 0 &&
+        ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+        held.st_ino == there.st_ino)
+        return;
+    // Logged once, by the run that fails with it.
+    throw XException(RemovedOrReplaced(path).CStr(), 0);
+}
+
+void GRXWriter::CheckHeldCache(bool record) {
+    if (heldCacheFile < 0) return;
     XFileSpec file(grxFolder);
     file.SetFolder(kCacheFolder);
     file.SetName(kCacheFile);
+    CheckHeldCacheFile(file.GetPath());
+    if (!record || !cacheRecordKept) return;
+    // Through a connection of its own: what the file holds now, whatever the
+    // run's connection keeps in its page cache or its open transaction.
+    CacheRecord found;
+    XString wrong;
     try {
-        // Read-write without creating: a missing file fails the open.
-        attendanceDatabase.Open(file.GetPath(), kOpenReadWrite);
-        RememberCacheFile(file.GetPath());
+        sqlite::Database fresh;
+        fresh.Open(file.GetPath(), kOpenReadOnly);
+        wrong = ReadCacheRecord(fresh, found);
+    } catch (const sqlite::BusyError& e) {
+        throw XException(HeldByAnotherProcess(file.GetPath(), Detail(e).Length() > 0 ? Detail(e) : XString("database is locked")).CStr(), 0);
     } catch (const XException& e) {
-        PutLog(8, XString("Set Database: ") + Detail(e), "SetAttendanceDatabase");
+        wrong = Detail(e);
     }
-    if (attendanceDatabase.IsOpen() && cacheFileKnown &&
-        (!startCacheKnown || (cacheFileDevice == startCacheDevice && cacheFileInode == startCacheInode)))
+    CheckHeldCacheFile(file.GetPath());
+    if (wrong.Length() == 0 && found.updated == expectedRecord.updated && found.rows == expectedRecord.rows &&
+        found.generation == expectedRecord.generation)
         return;
-    const bool there = attendanceDatabase.IsOpen() || file.Exists();
-    attendanceDatabase.Close();
-    cacheFileKnown = false;
-    // Gone, or another file in its place: a new cache would compare the SIS
-    // with nothing and send no deletion. The next run finds it lost at its
-    // start and reads the whole year.
-    if (!there || startCacheKnown) throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
-    throw XException((XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(),
-                     0);
+    PutLog(8, XString("Attendance: Cache record changed: ") +
+                  (wrong.Length() > 0 ? wrong
+                                      : found.updated + " " + std::to_string(found.rows).c_str() + " " +
+                                            std::to_string(found.generation).c_str()));
+    throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
 }
 
-void GRXWriter::RememberCacheFile(const XString& path) {
-    struct stat info;
-    // The system path, as SQLite was given it.
-    cacheFileKnown = ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &info) == 0;
-    cacheFilePath = path;
-    cacheFileDevice = cacheFileKnown ? static_cast<uint64_t>(info.st_dev) : 0;
-    cacheFileInode = cacheFileKnown ? static_cast<uint64_t>(info.st_ino) : 0;
+void GRXWriter::WriteCacheRecord(bool update) {
+    CacheRecord record;
+    record.school = CacheSchoolKey();
+    record.updated = update ? RecordedUpdate() : cacheRecordKept ? expectedRecord.updated : startUpdate;
+    // A cache read anew may hold a record of another layout.
+    if (!cacheRecordKept) attendanceDatabase.Execute("DROP TABLE IF EXISTS %s", kRecordTable);
+    attendanceDatabase.Execute(
+        "CREATE TABLE IF NOT EXISTS %s (school TEXT, updated TEXT, periodrows INTEGER, generation INTEGER)",
+        kRecordTable);
+    record.generation = (cacheRecordKept ? expectedRecord.generation : 0) + 1;
+    if (update && cacheRecordKept) {
+        // The marks change no row's presence, and the export's transaction
+        // keeps other writers out since the check before it: the count read
+        // there stands (a full year's table takes a scan to count).
+        record.rows = expectedRecord.rows;
+    } else {
+        sqlite::Query count(attendanceDatabase);
+        count.Prepare("SELECT COUNT(*) FROM %s", kPeriodTable);
+        record.rows = count.Step() ? CountColumn(count) : 0;
+    }
+    attendanceDatabase.Execute("DELETE FROM %s", kRecordTable);
+    attendanceDatabase.Execute("INSERT INTO %s (school, updated, periodrows, generation) VALUES (%Q, %Q, %lld, %lld)",
+                               kRecordTable, record.school.CStr(), record.updated.CStr(),
+                               static_cast<long long>(record.rows), static_cast<long long>(record.generation));
+    pendingRecord = record;
 }
 
-void GRXWriter::CheckAttendanceCacheInPlace() {
-    if (!cacheFileKnown || !attendanceDatabase.IsOpen()) return;
-    struct stat info;
-    const std::string systemPath = XFileSpec::SystemPath(cacheFilePath.CStr());
-    if (::stat(systemPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == cacheFileDevice &&
-        static_cast<uint64_t>(info.st_ino) == cacheFileInode)
-        return;
-    // Logged once, by the run that fails with it.
-    throw XException(RemovedOrReplaced(cacheFilePath).CStr(), 0);
+void GRXWriter::CacheRecordCommitted() {
+    expectedRecord = pendingRecord;
+    cacheRecordKept = true;
+    emptyCachePending = false;
 }
 
 void GRXWriter::DeleteAttendanceDatabase() {
     // Prepared statements would keep the connection from closing.
     ReleaseRowStatements();
     attendanceDatabase.Close();
-    cacheFileKnown = false;
+    ReleaseCacheFile();
+    cacheRecordKept = false;
     // A cache that stays would be exported under the new configuration,
     // so a file that cannot be deleted fails the run.
     XFileSpec file(grxFolder);

@@ -79,7 +79,7 @@ void GRXWriter::StartGRXWriter() {
     PutLog(7, XString("Import Folder: ") + grxFolder.GetPath());
     if (runFlags & 2) {
         CheckAttendanceDatabase();
-        ForgetUpdateDatesWithoutCache();
+        CheckCacheRecord();
     }
 }
 

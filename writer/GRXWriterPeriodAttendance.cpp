@@ -9,6 +9,7 @@
 #include "GRXWriter.h"
 
 #include "AttendanceCache.h"
+#include "CachePause.h"
 #include "RowPostFault.h"
 #include "SISExpHeaderField.h"
 #include "SerialWorker.h"
@@ -76,19 +77,29 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
     PutLog(7, XString("Start Attendance Table at: ") + LogTimeStamp());
     // A cache that cannot be opened, or a table that is neither created
     // nor there already, would lose the run's attendance: the run stops, and
-    // logs the error once. With an update date recorded, the cache the run's
-    // start decided on is opened and never made anew: a new one would hold
-    // nothing to compare the re-read span with.
-    if (!attendanceDatabase.IsOpen() && UpdateDateRecorded())
-        OpenRecordedCache();
-    else if (!SetAttendanceDatabase(grxFolder.GetPath()))
-        throw XException(
-            (XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(), 0);
-    if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table)) {
-        const XString text =
-            XString("Attendance: The attendance table could not be created: ") + table +
-            (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString());
-        throw XException(text.CStr(), 0);
+    // logs the error once. The cache whose record the start found matching is
+    // the one opened here, checked again, and never made anew: a new one would
+    // hold nothing to compare the re-read span with. A cache that did not
+    // match is read into anew, and gets its tables where they are missing.
+    CachePause::At(CachePause::kAtOpen);
+    if (cacheRecordKept) {
+        CheckHeldCache();
+    } else {
+        if (heldCacheFile >= 0) {
+            XFileSpec file(grxFolder);
+            file.SetFolder(kCacheFolder);
+            file.SetName(kCacheFile);
+            CheckHeldCacheFile(file.GetPath());
+        }
+        if (!SetAttendanceDatabase(grxFolder.GetPath()))
+            throw XException(
+                (XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(), 0);
+        if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table)) {
+            const XString text =
+                XString("Attendance: The attendance table could not be created: ") + table +
+                (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString());
+            throw XException(text.CStr(), 0);
+        }
     }
     // Only once the cache has shown it can be read (setting the page cache's
     // size reads the schema): a matter of speed, never a reason to fail. It
@@ -183,6 +194,10 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
                       XString(windows) + " attendance windows. Check the calendar for a wrong date.");
     }
     try {
+        // A cache without a matching record holds nothing the run may compare
+        // with: it is emptied in the transaction that reads it anew, so a run
+        // stopped before the commit leaves it as it was, still not matching.
+        if (emptyCachePending) attendanceDatabase.Execute("DELETE FROM %s", table);
         // Before the blanking, so that the rows named now are blanked too.
         NameDefaultHeaderRows(table);
         // Blank from where the first window will start reading, never earlier.
@@ -268,7 +283,9 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         };
         logLeftOut(unreadableDates, "their date cannot be read", unreadableDateSamples);
         logLeftOut(missingDates, "they have no date", missingDateSamples);
+        WriteCacheRecord(false);
         attendanceDatabase.Execute("commit transaction");
+        CacheRecordCommitted();
     } catch (...) {
         PutLog(7, "Write Attendance Table: Failed with Error.  Cleaning up.");
         cacheTransactionOpen = false;
@@ -291,8 +308,12 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             code = e.Code();
         } catch (...) {
         }
+        const bool rollBack = held || rereadAfterLostCache;
         try {
-            attendanceDatabase.Execute(held || rereadAfterLostCache ? "rollback transaction" : "commit transaction");
+            // The rows kept go with a record that counts them.
+            if (!rollBack && !CacheTransactionLost()) WriteCacheRecord(false);
+            attendanceDatabase.Execute(rollBack ? "rollback transaction" : "commit transaction");
+            if (!rollBack) CacheRecordCommitted();
         } catch (const XException&) {
             // The connection must not stay inside the transaction.
             try {

@@ -5,31 +5,49 @@
 // GRXWriterConfigChange.cpp, the attendance cache in GRXWriterCache.cpp.
 #include "GRXWriter.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
+#include "CachePause.h"
 #include "XFileReplacement.h"
 #include "SchoolConfigXml.h"
 #include "XException.h"
 #include "XFolderIterator.h"
 #include "XTextFile.h"
 
-void GRXWriter::WriteSchoolConfig() {
-    // The fourteen settings, each replacing the record read at the start.
-    // The dates are recorded one day early, so the next update overlaps this one.
+XDate GRXWriter::SchoolConfigUpdateDate() const {
     XDate date = updateDate;
     if (date == XDate() || date == XDate(0)) date = updateDateTime.date;
     // 1600-01-01 has no day before it: recorded as no date at all.
     if (date == XDate(0)) date = XDate();
     if (date != XDate()) date.Subtract(0, 0, 1);
-    XString dateText = date.Format(kSchoolConfigDatePattern);
+    return date;
+}
 
-    XString dateTimeText;
-    if (updateDateTime.date != XDate() && updateDateTime.date != XDate(0)) {
-        XDateTime dateTime(updateDateTime);
-        dateTime.Subtract(0, 0, 1, 0, 0, 0, 0);
-        dateTimeText = dateTime.Format(kSchoolConfigDateTimePattern);
-    }
+XDateTime GRXWriter::SchoolConfigUpdateDateTime() const {
+    if (updateDateTime.date == XDate() || updateDateTime.date == XDate(0)) return XDateTime();
+    XDateTime dateTime(updateDateTime);
+    dateTime.Subtract(0, 0, 1, 0, 0, 0, 0);
+    return dateTime;
+}
+
+XString GRXWriter::UpdateStamp(const XDate& date, const XDateTime& dateTime) {
+    const bool hasDateTime = dateTime.date != XDate() && dateTime.date != XDate(0);
+    const XDate day = hasDateTime ? dateTime.date : date;
+    if (day == XDate() || day == XDate(0)) return XString();
+    // To the second, as SchoolConfig.xml keeps it.
+    const XString time = hasDateTime && !dateTime.time.IsNull() ? dateTime.time.Format("hh:nn:ss") : XString("00:00:00");
+    return day.Format("yyyy-mm-dd") + " " + time;
+}
+
+void GRXWriter::WriteSchoolConfig() {
+    // The fourteen settings, each replacing the record read at the start.
+    // The dates are recorded one day early, so the next update overlaps this one.
+    const XString dateText = SchoolConfigUpdateDate().Format(kSchoolConfigDatePattern);
+    const XDateTime dateTime = SchoolConfigUpdateDateTime();
+    const XString dateTimeText = dateTime.IsNull() ? XString() : dateTime.Format(kSchoolConfigDateTimePattern);
 
     PutSchoolConfigSetting(&configSettings, MakeSISSetting(sisName));
     PutSchoolConfigSetting(&configSettings, MakeLastBridgeVersionSetting(RunParam("appVersion_")));
@@ -119,7 +137,13 @@ void GRXWriter::WriteUpdatePragma(XFile* file) {
     WritePragmaBlock(file);
 }
 
-void GRXWriter::ExportAttendanceFromDB() { CreateAttendanceFromDB(); }
+void GRXWriter::ExportAttendanceFromDB() {
+    // What the windows left in the cache is what goes out: a cache changed
+    // since then is not the run's memory any more.
+    CachePause::At(CachePause::kBeforeExport);
+    CheckHeldCache();
+    CreateAttendanceFromDB();
+}
 
 void GRXWriter::WriteCurrentHeader(XFile* file) { currentHeader->WriteComment(file); }
 
@@ -128,8 +152,15 @@ void GRXWriter::WriteHeaderEnd(XFile* file) { SISExpHeader::WriteEnd(file); }
 void GRXWriter::EndUpdate() {
     if (updateFile == nullptr) return;
     // Before the file gets its name: rows marked in a cache that is no longer
-    // the one at its path would never be compared with again.
-    CheckAttendanceCacheInPlace();
+    // the one at its path would never be compared with again. The marks'
+    // transaction may hold the cache's write lock: the file alone is checked
+    // then. The record names this update from the marks' commit on (or at
+    // once, when the marks have no transaction of their own).
+    if (attendanceDatabase.IsOpen()) {
+        CheckHeldCache(sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0);
+        WriteCacheRecord(true);
+        if (sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0) CacheRecordCommitted();
+    }
     XTextFile* file = updateFile;
     updateFile = nullptr;
     WriteTimingBlock(file);

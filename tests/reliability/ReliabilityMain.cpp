@@ -9,7 +9,11 @@
 //   KORVATH_FAULT_REPORT=FILE             where the counts go when the run ends
 //   KORVATH_TEST_BUSY_MS=N                how long a locked attendance cache is
 //                                         waited for (SQLite's busy timeout)
+//   KORVATH_TEST_PAUSE=POINT:DIR          at the cache's point POINT ("open",
+//                                         "export") the run writes DIR/POINT.reached
+//                                         and waits for DIR/POINT.go
 #include "BridgeBase.h"
+#include "CachePause.h"
 #include "GuiOptions.h"
 #include "ProcessArguments.h"
 #include "XClock.h"
@@ -22,7 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <clocale>
+#include <fstream>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +84,25 @@ void ReportFault(const char* path) {
     std::fclose(out);
 }
 
+// The run waits at one point of its cache for the test to change the cache.
+void ArmPause(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        std::fprintf(stderr, "KORVATH_TEST_PAUSE: \"%s\" is not POINT:DIR\n", text.c_str());
+        std::exit(99);
+    }
+    const std::string point = text.substr(0, colon);
+    const std::string folder = text.substr(colon + 1);
+    CachePause::Set([point, folder](CachePause::Point at) {
+        if (point != CachePause::Name(at)) return;
+        std::ofstream(folder + "/" + point + ".reached") << getpid();
+        // A test that never answers must not keep the run for ever.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (access((folder + "/" + point + ".go").c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+}
+
 int RunAsBridge(int argc, char** argv) {
     if (const char* now = std::getenv("KORVATH_TEST_NOW")) {
         ClockStart() = QDateTime::fromString(QString::fromLatin1(now), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -87,6 +115,8 @@ int RunAsBridge(int argc, char** argv) {
     }
     if (const char* fault = std::getenv("KORVATH_FAULT"))
         ArmFault(fault);
+    if (const char* pause = std::getenv("KORVATH_TEST_PAUSE"))
+        ArmPause(pause);
     if (const char* busy = std::getenv("KORVATH_TEST_BUSY_MS"))
         sqlite::Database::SetBusyTimeout(std::atoi(busy));
 

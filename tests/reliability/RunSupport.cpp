@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -151,10 +153,11 @@ std::vector<std::string> RunArguments(const std::string& folder, const std::stri
 }
 
 RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& options) {
-    static int runs = 0;
+    static std::atomic<int> runs{0};
     const std::string work = ReliabilityTest::ScratchFolder();
-    const std::string report = work + "report-" + std::to_string(++runs) + ".txt";
-    const std::string errors = work + "stderr-" + std::to_string(runs) + ".txt";
+    const int run = ++runs;
+    const std::string report = work + "report-" + std::to_string(run) + ".txt";
+    const std::string errors = work + "stderr-" + std::to_string(run) + ".txt";
     const std::string home = work + "home";
     fs::create_directories(home);
     const std::string program = ExecutablePath();
@@ -176,6 +179,10 @@ RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& opti
             unsetenv("KORVATH_FAULT");
             unsetenv("KORVATH_FAULT_REPORT");
         }
+        if (!options.pause.empty())
+            setenv("KORVATH_TEST_PAUSE", options.pause.c_str(), 1);
+        else
+            unsetenv("KORVATH_TEST_PAUSE");
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("LC_ALL", "C", 1);
@@ -242,6 +249,15 @@ RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& opti
             result.counts[kind] = n;
     }
     return result;
+}
+
+bool WaitForFile(const std::string& path, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 Files OutputFiles(const std::string& folder) {

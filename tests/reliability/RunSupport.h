@@ -35,6 +35,7 @@ struct RunOptions {
     int timeoutSeconds = 600;  // a run that takes longer is killed and counts as hung
     long long fileSizeLimit = 0;  // bytes: the system refuses to let any file of the run grow
                                   // past them (EFBIG, as a full device refuses); 0 no limit
+    std::string pause;         // KORVATH_TEST_PAUSE ("open:DIR", "export:DIR"), empty for none
 };
 
 struct RunResult {
@@ -57,6 +58,8 @@ void UseSisLogin(const std::string& dsn, const std::string& user, const std::str
 
 // Runs the bridge with args; waits for it (or kills it, see RunOptions).
 RunResult RunBridge(const std::vector<std::string>& args, const RunOptions& options);
+// Waits up to seconds for a file to exist; false when it did not come.
+bool WaitForFile(const std::string& path, int seconds);
 
 // The files of an output folder that a run writes for the host, by path relative
 // to the folder, with their bytes: the import files, the update files, photos and

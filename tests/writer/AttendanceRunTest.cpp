@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <QDir>
 
@@ -77,6 +78,20 @@ protected:
         for (const QString& name : QDir(QString::fromStdString(Folder())).entryList({"*.GRU"}, QDir::Files, QDir::Name))
             names.push_back(name.toStdString());
         return names;
+    }
+
+    // The last run found the cache lost (warning: the middle of the level-4
+    // line, after the path): it read the whole year from the school start, and
+    // both rows of the two-row tests went out again and are marked as sent.
+    void ExpectWholeYearReadAgain(const std::string& warning) {
+        EXPECT_TRUE(Logged("4|The attendance cache " + CachePath() + warning +
+                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
+                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
+                           "deleted.|"));
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
+        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
+                  CacheRows(CachePath()));
     }
 
     std::string output_;
@@ -373,7 +388,7 @@ TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
         {"no attendance table", " holds no attendance table", "DROP TABLE PERIOD_ATT"},
         // What a run that re-read the whole year and was killed before it
         // committed leaves, or a table emptied by hand.
-        {"no attendance row", " holds no attendance rows", "DELETE FROM PERIOD_ATT"},
+        {"no attendance row", " holds 0 attendance rows where its record counts 2", "DELETE FROM PERIOD_ATT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,15 +408,7 @@ TEST_F(AttendanceRunTest, ALostCacheReadsAndSendsTheWholeYearAgain) {
         ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
 
         EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
-        EXPECT_TRUE(Logged("4|The attendance cache " + CachePath() + c.warning +
-                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
-                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
-                           "deleted.|"));
-        ASSERT_FALSE(windows.empty());
-        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
-        // Both rows went out again, the older one too, and are marked as sent.
-        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
-                  CacheRows(CachePath()));
+        ExpectWholeYearReadAgain(c.warning);
         const std::vector<std::string> after = UpdateFiles();
         ASSERT_EQ(2u, after.size());
         EXPECT_EQ(waiting.front(), after.front());
@@ -430,7 +437,7 @@ TEST_F(AttendanceRunTest, ACacheLostBetweenTheStartAndAttendanceFailsTheRun) {
         std::function<void(const std::string& cache)> lose;
     } cases[] = {
         {"removed", " is missing", [](const std::string& cache) { ASSERT_EQ(0, std::remove(cache.c_str())); }},
-        {"replaced by a new cache", " holds no attendance rows",
+        {"replaced by a new cache", " holds no record of the update it was brought up to",
          [](const std::string& cache) {
              const std::string made = cache + ".new";
              {
@@ -472,14 +479,7 @@ TEST_F(AttendanceRunTest, ACacheLostBetweenTheStartAndAttendanceFailsTheRun) {
         }
 
         ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
-        EXPECT_TRUE(Logged("4|The attendance cache " + cache + c.nextWarning +
-                           ", though SchoolConfig.xml records an update date (03/24/2013): the whole school year is "
-                           "read and sent again. Attendance deleted in the SIS before this run cannot be sent as "
-                           "deleted.|"));
-        ASSERT_FALSE(windows.empty());
-        EXPECT_EQ("2012-09-03", windows.front().substr(0, 10));
-        EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A"}),
-                  CacheRows(CachePath()));
+        ExpectWholeYearReadAgain(c.nextWarning);
     }
 }
 
@@ -519,5 +519,121 @@ TEST_F(AttendanceRunTest, ACacheRemovedOrReplacedDuringTheRunFailsIt) {
         }();
         EXPECT_EQ(1u, UpdateFiles().size());
         EXPECT_EQ(recorded, ReadBytes(PathOf("SchoolConfig.xml")));
+    }
+}
+
+// A cache whose record does not match the run at its start (an older copy put
+// back, another school's copied in, rows deleted by hand, a file cut to 0
+// bytes, a cache written before the record was kept) once passed for the
+// run's memory: the run read only the overlap, and what changed or was
+// deleted in the SIS between was never sent; with another school's cache that
+// school's rows went out as deletions in this school's update. Each is a lost
+// cache now, named in the warning: the whole year is read and sent again into
+// the cache emptied, and the next run is an ordinary update.
+TEST_F(AttendanceRunTest, ACacheWhoseRecordDoesNotMatchAtTheStartIsLost) {
+    const std::vector<MemorySource::Row> rows = {{"S1", "1", "10/01/2012", "A"}, {"S1", "1", "03/20/2013", "A"}};
+    auto sql = [this](const char* text) {
+        sqlite::Database db;
+        db.Open(CachePath().c_str(), 2);
+        db.Execute(text);
+    };
+    const struct {
+        const char* what;
+        const char* warning;  // after the path
+        std::function<void()> change;
+    } cases[] = {
+        {"an older copy put back", " was last brought up to an older update (2013-03-24 13:46:07)",
+         [&] {
+             const std::string copy = ReadBytes(CachePath());
+             ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+             ASSERT_EQ(0, std::remove(CachePath().c_str()));
+             WriteBytes(CachePath(), copy);
+         }},
+        {"another school's copied in", " is another school's (north|8)",
+         [&] {
+             const std::string ours = Folder();
+             output_ = WriterTest::Folder() + "another school/";
+             AttendanceSource other;
+             other.district = "North";
+             other.schoolNumber = "8";
+             other.attendance = {{"X9", "1", "03/20/2013", "A"}};
+             ASSERT_TRUE(other.RunExtraction(Folder()));
+             const std::string theirs = ReadBytes(CachePath());
+             output_ = ours;
+             WriteBytes(CachePath(), theirs);
+         }},
+        {"a row deleted by hand", " holds 1 attendance rows where its record counts 2",
+         [&] { sql("DELETE FROM PERIOD_ATT WHERE attdate = '2012-10-01'"); }},
+        {"cut to 0 bytes", " holds no attendance table", [&] { WriteBytes(CachePath(), ""); }},
+        {"written before the record was kept", " holds no record of the update it was brought up to",
+         [&] { sql("DROP TABLE CACHE_RECORD"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.what);
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+        c.change();
+        const size_t waiting = UpdateFiles().size();
+
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows)) << [&] {
+            std::string all;
+            for (const auto& line : log) all += line + "\n";
+            return all;
+        }();
+        ExpectWholeYearReadAgain(c.warning);
+        const std::vector<std::string> after = UpdateFiles();
+        ASSERT_EQ(waiting + 1, after.size());
+        const std::string sent = ReadBytes(PathOf(after.back()));
+        EXPECT_NE(std::string::npos, sent.find("10/01/2012"));
+        EXPECT_EQ(std::string::npos, sent.find("X9")) << "another school's rows went out";
+
+        // The cache carries its record from now on.
+        ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+        for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ("2013-03-10", windows.front().substr(0, 10));
+    }
+}
+
+// What leaves a cache newer than SchoolConfig.xml, or a table without rows,
+// is no lost cache: a run without the attendance update moves the recorded
+// date back a day without touching the cache; a run stopped after its marks'
+// commit but before SchoolConfig.xml was written leaves the cache one update
+// ahead; a school without period attendance always has an empty table (every
+// run of it once read the whole year with the lost-cache warning). The next
+// run reads the overlap only, with no warning, and sends what changed.
+TEST_F(AttendanceRunTest, AMatchingCacheIsReadOverTheOverlapOnly) {
+    const std::vector<MemorySource::Row> rows = {{"S1", "1", "10/01/2012", "A"}, {"S1", "1", "03/20/2013", "A"}};
+    std::vector<MemorySource::Row> changed = rows;
+    changed.push_back({"S2", "1", "03/21/2013", "T"});
+    const struct {
+        const char* what;
+        std::vector<MemorySource::Row> first;
+        std::function<void()> between;
+    } cases[] = {
+        {"a school without period attendance", {}, [] {}},
+        {"a run without the attendance update between", rows, [&] { ASSERT_TRUE(Run("North", 1, "1.0.0", rows)); }},
+        {"stopped after the marks' commit, before SchoolConfig.xml", rows,
+         [&] {
+             const std::string recorded = ReadBytes(PathOf("SchoolConfig.xml"));
+             ASSERT_TRUE(Run("North", 2, "1.0.0", changed));
+             WriteBytes(PathOf("SchoolConfig.xml"), recorded);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.what);
+        ASSERT_TRUE(Run("North", 2, "1.0.0", c.first));
+        c.between();
+
+        ASSERT_TRUE(Run("North", 2, "1.0.0", c.first.empty() ? c.first : changed));
+        for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+        ASSERT_FALSE(windows.empty());
+        EXPECT_NE("2012-09-03", windows.front().substr(0, 10));
+        if (!c.first.empty()) {
+            EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A",
+                                                "S2|2013-03-21|1|AttPerRef|T|T"}),
+                      CacheRows(CachePath()));
+        }
     }
 }
