@@ -9,7 +9,7 @@
 #include "ParamKey.h"
 #include "ParamType.h"
 #include "SISMessageWriter.h"
-#include "XSystemError.h"
+#include "XFile.h"
 
 
 #include <QDir>
@@ -111,7 +111,7 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     // caller must learn of a file left unwritten: an older one may still be there.
     const QString statusName = appType_ + QStringLiteral("Status.tmp");
     const auto reason = [](int error) {
-        return QStringLiteral(" (") + QString::fromStdString(XSystemError::Text(error)) + QLatin1Char(')');
+        return QStringLiteral(" (") + QString::fromStdString(XFile::ErrorText(error)) + QLatin1Char(')');
     };
     int error = 0;
     if (!writeLogFolderFile(folder, statusName, line, &error))

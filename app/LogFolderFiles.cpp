@@ -34,22 +34,12 @@ QString latin1Path(const QDir& dir, const QString& fileName)
 
 std::string systemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// On failure *error is the system's reason (errno) of the call that failed.
+// On failure *error is the system's reason (errno) of the call that failed, or
+// XFile::kNothingWritten for a write that took nothing.
 bool writeAll(int fd, const QByteArray& bytes, int* error)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A write that takes nothing makes no progress: the device is full.
-            *error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    *error = XFile::WriteSystemFile(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return *error == 0;
 }
 
 bool closeChecked(int fd, int* error)

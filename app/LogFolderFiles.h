@@ -13,7 +13,7 @@ QString logFolderFileStamp();
 // Creates the folder when missing; replaces folder/name by a file holding text + CR LF.
 // A folder that takes no new file gets an existing regular file rewritten in place
 // instead. True when the file holds the text; otherwise *error (when given) is the
-// system's reason (errno).
+// system's reason (errno, or XFile::kNothingWritten for a write that took nothing).
 bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text,
                         int* error = nullptr);
 // Creates the folder when missing and deletes folder/name; true when a file was deleted.
