@@ -61,7 +61,11 @@ void GRXWriter::WriteSchoolConfig() {
     PutSchoolConfigSetting(&configSettings, MakeGlobalFolderSetting(globalFolder.GetPath()));
     PutSchoolConfigSetting(&configSettings, MakeUpdateDateSetting(dateText));
     PutSchoolConfigSetting(&configSettings, MakeUpdateDateTimeSetting(dateTimeText));
-    PutSchoolConfigSetting(&configSettings, MakeOverlapInDaysSetting(overlapDays));
+    // A run without an attendance update read no overlap: the recorded one,
+    // which an operator may have raised, stays for the next update.
+    PutSchoolConfigSetting(&configSettings, MakeOverlapInDaysSetting(overlapDays.Length() > 0
+                                                                         ? overlapDays
+                                                                         : ReadOverlapInDays(grxFolder)));
     PutSchoolConfigSetting(&configSettings, MakeLastBridgeLogLevelSetting("7"));
 
     WriteSchoolConfigXml(grxFolder, &configSettings);

@@ -222,15 +222,25 @@ TEST_F(AttendanceRunTest, AChangeLeavesNoUpdateDateBehind) {
 
 // Without a change and without an update, the dates read at the start are
 // recorded one day earlier again.
-TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlier) {
+// A run without an attendance update reads no overlap, but keeps the one an
+// operator recorded: it once wrote it empty, and the next update read 14 days.
+TEST_F(AttendanceRunTest, ARunWithoutUpdateRecordsTheDatesOneDayEarlierAndKeepsTheOverlap) {
     ASSERT_TRUE(Run("North"));
     ASSERT_EQ("24-Mar-2013", Recorded("UpdateDate"));
+    ASSERT_EQ("14", Recorded("OverlapInDays"));
+    Rewrite("OverlapInDays", "OverlapValue", "30");
 
     ASSERT_TRUE(Run("North", 1));
 
     EXPECT_TRUE(Logged("7|Bridge Configuration Did Not Change.|"));
     EXPECT_EQ("23-Mar-2013", Recorded("UpdateDate"));
     EXPECT_EQ("23-Mar-2013 13:46:07", Recorded("UpdateDateTime"));
+    EXPECT_EQ("30", Recorded("OverlapInDays"));
+
+    ASSERT_TRUE(Run("North"));
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ("2013-02-21", windows.front().substr(0, 10));  // 23 March less 30 days
+    EXPECT_EQ("30", Recorded("OverlapInDays"));
 }
 
 // An overlap outside 0 to 366 days, or an update date after today, once moved the
