@@ -37,8 +37,11 @@ XString GRXWriter::UpdateStamp(const XDate& date, const XDateTime& dateTime) {
     const bool hasDateTime = dateTime.date != XDate() && dateTime.date != XDate(0);
     const XDate day = hasDateTime ? dateTime.date : date;
     if (day == XDate() || day == XDate(0)) return XString();
-    // To the second, as SchoolConfig.xml keeps it.
-    const XString time = hasDateTime && !dateTime.time.IsNull() ? dateTime.time.Format("hh:nn:ss") : XString("00:00:00");
+    // To the second, as SchoolConfig.xml keeps it. Stamps compare as text, so
+    // the hour has two digits ("hh:" alone would give 9:00 after 10:00).
+    const XString time = hasDateTime && !dateTime.time.IsNull()
+                             ? dateTime.time.Format("hh") + dateTime.time.Format(":nn:ss")
+                             : XString("00:00:00");
     return day.Format("yyyy-mm-dd") + " " + time;
 }
 

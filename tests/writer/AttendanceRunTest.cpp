@@ -559,6 +559,19 @@ TEST_F(AttendanceRunTest, ACacheWhoseRecordDoesNotMatchAtTheStartIsLost) {
              ASSERT_EQ(0, std::remove(CachePath().c_str()));
              WriteBytes(CachePath(), copy);
          }},
+        // The times compare as text: an hour before ten once sorted after one from ten on.
+        {"an older copy from before ten o'clock put back", " was last brought up to an older update (2013-03-24 09:00:07)",
+         [&] {
+             TestClock::Reading().hour = 9;
+             TestClock::Reading().minute = 0;
+             ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+             const std::string copy = ReadBytes(CachePath());
+             TestClock::Reading().hour = 10;
+             TestClock::Reading().minute = 0;
+             ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
+             ASSERT_EQ(0, std::remove(CachePath().c_str()));
+             WriteBytes(CachePath(), copy);
+         }},
         {"another school's copied in", " is another school's (north|8)",
          [&] {
              const std::string ours = Folder();
