@@ -34,6 +34,13 @@ inline XString HeldByAnotherProcess(const XString& path, const XString& cause) {
            "). Nothing was changed; run again once that process has finished.";
 }
 
+inline XString Detail(const XException& e) { return XString(e.Detail()); }
+
+// The same, with the cause SQLite gave for a lock it waited on in vain.
+inline XString HeldByAnotherProcess(const XString& path, const XException& busy) {
+    return HeldByAnotherProcess(path, Detail(busy).Length() > 0 ? Detail(busy) : XString("database is locked"));
+}
+
 // What the run says when the cache file it holds, or the one its start found,
 // is no longer the file at its path: what the run stored (or was to compare
 // with) went with it.
@@ -41,7 +48,5 @@ inline XString RemovedOrReplaced(const XString& path) {
     return XString("Attendance: The attendance cache ") + path +
            " was removed or replaced while this run used it. Nothing of this update was sent; run again.";
 }
-
-inline XString Detail(const XException& e) { return XString(e.Detail()); }
 
 }  // namespace AttendanceCache

@@ -419,9 +419,11 @@ private:
     // text of what is wrong with the cache (empty when nothing) is returned:
     // the middle of the lost-cache warning.
     XString ReadCacheRecord(sqlite::Database& db, CacheRecord& record);
-    // Throws the error of a cache removed or replaced unless the file at path
-    // is the one the run holds.
-    void CheckHeldCacheFile(const XString& path);
+    // Attendance/Attendance.db under the GRX folder.
+    XFileSpec CacheFile() const;
+    // Throws the error of a cache removed or replaced unless the file at the
+    // cache's path is the one the run holds.
+    void CheckHeldCacheFile();
     // The record WriteCacheRecord put into the transaction not yet committed,
     // and what the run expects once that transaction has committed.
     CacheRecord pendingRecord;

@@ -185,13 +185,18 @@ void GRXWriter::DropTable(sqlite::Database& db, const char* table) {
     }
 }
 
-void GRXWriter::CheckAttendanceDatabase() {
+XFileSpec GRXWriter::CacheFile() const {
     XFileSpec file(grxFolder);
     file.SetFolder(kCacheFolder);
     file.SetName(kCacheFile);
+    return file;
+}
+
+void GRXWriter::CheckAttendanceDatabase() {
+    const XFileSpec file = CacheFile();
     if (!file.Exists()) return;
     XString problem;
-    XString heldBy;  // the lock another process kept through the whole wait
+    XString heldBy;  // what the run says of a lock kept through the whole wait
     XFileSpec asFolder(file);
     asFolder.MakeFolder();
     if (asFolder.Exists()) {
@@ -220,7 +225,7 @@ void GRXWriter::CheckAttendanceDatabase() {
                 }
             }
         } catch (const sqlite::BusyError& e) {
-            heldBy = Detail(e).Length() > 0 ? Detail(e) : XString("database is locked");
+            heldBy = HeldByAnotherProcess(file.GetPath(), e);
         } catch (const XException& e) {
             problem = Detail(e).Length() > 0 ? Detail(e) : XString("it cannot be opened");
         }
@@ -228,7 +233,7 @@ void GRXWriter::CheckAttendanceDatabase() {
     // A lock is no damage: moving the file away would lose the cache that the
     // other process is using. Either error is logged once, by the run that
     // fails with it.
-    if (heldBy.Length() > 0) throw XException(HeldByAnotherProcess(file.GetPath(), heldBy).CStr(), 0);
+    if (heldBy.Length() > 0) throw XException(heldBy.CStr(), 0);
     if (problem.Length() == 0) return;
     const XString text = XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" +
                          problem +
@@ -289,9 +294,7 @@ void GRXWriter::CheckCacheRecord() {
     // As SchoolConfig.xml holds it, before the run's start moved a date in
     // the future back to today.
     startUpdate = UpdateStamp(ReadUpdateDate(grxFolder), ReadUpdateDateTime(grxFolder));
-    XFileSpec file(grxFolder);
-    file.SetFolder(kCacheFolder);
-    file.SetName(kCacheFile);
+    const XFileSpec file = CacheFile();
     XString lost;
     if (!file.Exists()) {
         lost = " is missing";
@@ -307,10 +310,7 @@ void GRXWriter::CheckCacheRecord() {
         try {
             lost = ReadCacheRecord(attendanceDatabase, found);
         } catch (const sqlite::BusyError& e) {
-            throw XException(
-                HeldByAnotherProcess(file.GetPath(), Detail(e).Length() > 0 ? Detail(e) : XString("database is locked"))
-                    .CStr(),
-                0);
+            throw XException(HeldByAnotherProcess(file.GetPath(), e).CStr(), 0);
         } catch (const XException& e) {
             // A record of another layout: not this program's.
             lost = XString(" holds a record that cannot be read (") + Detail(e) + ")";
@@ -318,7 +318,7 @@ void GRXWriter::CheckCacheRecord() {
         if (lost.Length() == 0 && std::strcmp(found.updated.CStr(), startUpdate.CStr()) < 0)
             lost = XString(" was last brought up to an older update (") +
                    (found.updated.Length() > 0 ? found.updated : XString("none")) + ")";
-        CheckHeldCacheFile(file.GetPath());
+        CheckHeldCacheFile();
         if (lost.Length() == 0) {
             cacheRecordKept = true;
             emptyCachePending = false;
@@ -340,7 +340,8 @@ void GRXWriter::CheckCacheRecord() {
     rereadAfterLostCache = true;
 }
 
-void GRXWriter::CheckHeldCacheFile(const XString& path) {
+void GRXWriter::CheckHeldCacheFile() {
+    const XString path = CacheFile().GetPath();
     struct stat held, there;
     if (heldCacheFile >= 0 && ::fstat(heldCacheFile, &held) == 0 &&
         ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &there) == 0 && held.st_dev == there.st_dev &&
@@ -352,10 +353,8 @@ void GRXWriter::CheckHeldCacheFile(const XString& path) {
 
 void GRXWriter::CheckHeldCache(bool record) {
     if (heldCacheFile < 0) return;
-    XFileSpec file(grxFolder);
-    file.SetFolder(kCacheFolder);
-    file.SetName(kCacheFile);
-    CheckHeldCacheFile(file.GetPath());
+    const XFileSpec file = CacheFile();
+    CheckHeldCacheFile();
     if (!record || !cacheRecordKept) return;
     // Through a connection of its own: what the file holds now, whatever the
     // run's connection keeps in its page cache or its open transaction.
@@ -366,11 +365,11 @@ void GRXWriter::CheckHeldCache(bool record) {
         fresh.Open(file.GetPath(), kOpenReadOnly);
         wrong = ReadCacheRecord(fresh, found);
     } catch (const sqlite::BusyError& e) {
-        throw XException(HeldByAnotherProcess(file.GetPath(), Detail(e).Length() > 0 ? Detail(e) : XString("database is locked")).CStr(), 0);
+        throw XException(HeldByAnotherProcess(file.GetPath(), e).CStr(), 0);
     } catch (const XException& e) {
         wrong = Detail(e);
     }
-    CheckHeldCacheFile(file.GetPath());
+    CheckHeldCacheFile();
     if (wrong.Length() == 0 && found.updated == expectedRecord.updated && found.rows == expectedRecord.rows &&
         found.generation == expectedRecord.generation)
         return;

@@ -85,12 +85,7 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
     if (cacheRecordKept) {
         CheckHeldCache();
     } else {
-        if (heldCacheFile >= 0) {
-            XFileSpec file(grxFolder);
-            file.SetFolder(kCacheFolder);
-            file.SetName(kCacheFile);
-            CheckHeldCacheFile(file.GetPath());
-        }
+        if (heldCacheFile >= 0) CheckHeldCacheFile();
         if (!SetAttendanceDatabase(grxFolder.GetPath()))
             throw XException(
                 (XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(), 0);
@@ -322,9 +317,7 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
             }
         }
         ClearAttendanceFilter();
-        XFileSpec cache(grxFolder);
-        cache.SetFolder(kCacheFolder);
-        cache.SetName(kCacheFile);
+        const XFileSpec cache = CacheFile();
         if (held) throw XException(HeldByAnotherProcess(cache.GetPath(), "database is locked").CStr(), 0);
         if (sqlFailure.Length() > 0)
             throw XException((sqlFailure + ". Attendance cache: " + cache.GetPath()).CStr(), code);
