@@ -24,9 +24,10 @@ std::string CacheDate(const std::string& host) {
     return host.size() == 10 ? host.substr(6, 4) + "-" + host.substr(0, 2) + "-" + host.substr(3, 2) : host;
 }
 
-// The attendance data lines of one update file as (date "yyyy-mm-dd", code).
-std::vector<std::pair<std::string, std::string>> DatedCodes(const std::string& bytes) {
-    std::vector<std::pair<std::string, std::string>> lines;
+// The attendance data lines of one update file (a date "mm/dd/yyyy" second),
+// each split into its fields.
+std::vector<std::vector<std::string>> DataLines(const std::string& bytes) {
+    std::vector<std::vector<std::string>> lines;
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
@@ -34,8 +35,7 @@ std::vector<std::pair<std::string, std::string>> DatedCodes(const std::string& b
         std::vector<std::string> fields;
         std::istringstream split(line);
         for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-        if (fields.size() >= 4 && fields[1].size() == 10 && fields[1][2] == '/')
-            lines.emplace_back(CacheDate(fields[1]), fields[3]);
+        if (fields.size() >= 4 && fields[1].size() == 10 && fields[1][2] == '/') lines.push_back(fields);
     }
     return lines;
 }
@@ -46,14 +46,7 @@ std::map<std::string, std::string> HostView(const std::string& folder) {
     std::map<std::string, std::string> view;
     for (const auto& [name, bytes] : OutputFiles(folder)) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".GRU") != 0) continue;
-        std::istringstream in(bytes);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::vector<std::string> fields;
-            std::istringstream split(line);
-            for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-            if (fields.size() < 4 || fields[1].size() != 10 || fields[1][2] != '/') continue;
+        for (const std::vector<std::string>& fields : DataLines(bytes)) {
             const std::string key = fields[0] + "|" + fields[1] + "|" + fields[2];
             if (fields[3].empty())
                 view.erase(key);
@@ -82,8 +75,9 @@ std::string LogsOf(std::string folder) {
 void ExpectNothingSentAfter(const std::string& day, const std::string& newest, const std::string& update,
                             const std::string& log) {
     ASSERT_FALSE(update.empty()) << "no update file";
-    for (const auto& [date, code] : DatedCodes(update))
-        EXPECT_LE(date, day) << "a line dated " << date << " with code \"" << code << "\" was sent";
+    for (const std::vector<std::string>& fields : DataLines(update))
+        EXPECT_LE(CacheDate(fields[1]), day) << "a line dated " << fields[1] << " with code \"" << fields[3]
+                                             << "\" was sent";
     EXPECT_NE(log.find("The attendance cache holds attendance dated up to " + newest +
                        ", after the last day this run reads (" + day +
                        "): the clock or the time zone may have been set back since an earlier run."),
