@@ -87,6 +87,7 @@ public:
     // EndUpdate makes them durable once the file is in place.
     void StartUpdate(XTextFile* file) override;
     void EndUpdate() override;
+    void CommitAttendanceMarks() override;
 
     // ---- Tables -------------------------------------------------------------
     // BeginTable, then ClearColumns (which clears the query).

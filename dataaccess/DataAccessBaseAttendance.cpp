@@ -265,13 +265,17 @@ void DataAccessBase::EndUpdate() {
         RollBackAttendanceMarks();
         throw;
     }
+}
+
+void DataAccessBase::CommitAttendanceMarks() {
     if (!attendanceMarksPending) return;
     attendanceMarksPending = false;
     try {
         attendanceDatabase.Execute("commit transaction");
         CacheRecordCommitted();
     } catch (const XException& e) {
-        // The update file is in place; unmarked rows are only exported again.
+        // The update file gets its name all the same; unmarked rows are only
+        // exported again.
         PutLog(4, XString("The exported attendance rows could not be marked: ") + e.what());
         try {
             attendanceDatabase.Execute("rollback transaction");

@@ -25,6 +25,9 @@ XFileReplacement::XFileReplacement(const XFileSpec& target) : target_(target), t
     temporary_.SetName(XString(target.GetName()) + XString(".tmp"));
 }
 
+XFileReplacement::XFileReplacement(const XFileSpec& target, const XFileSpec& temporary)
+    : target_(target), temporary_(temporary) {}
+
 XFileReplacement::~XFileReplacement() { Discard(); }
 
 int XFileReplacement::FlushTemporary() {
@@ -79,6 +82,17 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlu
     done_ = true;
     if (folder == kFlushFolder) XFileSync::FolderOf(name);
     return true;
+}
+
+void XFileReplacement::RenameTemporary(const XFileSpec& to) {
+    FlushOrThrow(target_);
+    if (std::rename(SystemPath(temporary_).c_str(), SystemPath(to).c_str()) != 0) {
+        const int error = errno;
+        XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", to.GetPath(),
+               XSystemError::Text(error).c_str());
+    }
+    temporary_ = to;
+    XFileSync::FolderOf(SystemPath(to));
 }
 
 void XFileReplacement::Discard() {

@@ -18,6 +18,8 @@
 class XFileReplacement {
 public:
     explicit XFileReplacement(const XFileSpec& target);
+    // A replacement whose temporary file is there already, under its own name.
+    XFileReplacement(const XFileSpec& target, const XFileSpec& temporary);
     ~XFileReplacement();
 
     XFileReplacement(const XFileReplacement&) = delete;
@@ -47,8 +49,15 @@ public:
     // replacement does.
     bool CommitWithoutReplacing(const XFileSpec& target, FolderFlush folder = kFlushFolder);
 
+    // Flushes the temporary file and gives it another temporary name in the
+    // same folder (the folder flushed after), from which the commit goes on.
+    // Throws XException naming to when the flush or the rename fails.
+    void RenameTemporary(const XFileSpec& to);
+
     // Removes the temporary file now; nothing is thrown.
     void Discard();
+    // Leaves the temporary file where it is for good: another run names it.
+    void Keep() { done_ = true; }
 
 private:
     // Throws the failed flush of the file to be named target.

@@ -282,8 +282,11 @@ public:
     void WriteCurrentHeader(XFile* file);
     void WriteHeaderEnd(XFile* file);
     // The timing block, then the file gets its update-file name; nothing when
-    // no update file is open.
+    // no update file is open. With marks pending in the cache, the file waits
+    // on the disk under its pending name while CommitAttendanceMarks runs.
     virtual void EndUpdate();
+    // Commits the marks of the exported rows; the data layer makes them.
+    virtual void CommitAttendanceMarks();
     // The update file of a failed run never gets its name: its temporary file
     // goes (its rows stay unmarked in the cache and go out with the next run).
     void AbandonRun() override;
@@ -446,6 +449,11 @@ private:
     // The open update file's temporary name; a run that fails before EndUpdate
     // leaves no update file, and the temporary file goes with the writer.
     std::unique_ptr<XFileReplacement> updateReplacement;
+    // Gives the update file the name it was opened for, or the next free one.
+    void NameUpdateFile();
+    // At the start: names each update file that waits under its pending name
+    // and whose marks the cache's record vouches for, and removes the others.
+    void NamePendingUpdateFiles();
 };
 
 // The next date window of an attendance table (seven days sharing their

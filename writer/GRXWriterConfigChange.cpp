@@ -80,6 +80,7 @@ void GRXWriter::StartGRXWriter() {
     if (runFlags & 2) {
         CheckAttendanceDatabase();
         CheckCacheRecord();
+        NamePendingUpdateFiles();
     }
 }
 
@@ -128,8 +129,10 @@ bool GRXWriter::RecordedDistrict(XString* recorded) {
 void GRXWriter::DeleteUpdateFiles(XFileSpec folder) {
     PutLog(8, "DeleteUpdateFiles: Assigned import folder");
     folder.DeleteFiles("*.gru");
-    // What a run that died while writing its update file left behind.
+    // What a run that died while writing its update file, or before naming
+    // it, left behind.
     folder.DeleteFiles("*.gru.tmp");
+    folder.DeleteFiles("*.gru.*.tmp");
     PutLog(8, "Deleted gru files");
     PutLog(8, "Changed FileName to SchoolConfig");
     DeleteEntries(*this, folder, {"SchoolConfig.xml", false, nullptr, nullptr});

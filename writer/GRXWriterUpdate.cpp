@@ -7,7 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "CachePause.h"
@@ -82,6 +87,8 @@ void GRXWriter::WriteSchoolConfig() {
 namespace {
 
 const char* const kUpdateStampPattern = "YYYYMMDDHHNNSS";
+// An update file waiting for its name: "<update file name>.<generation>.tmp".
+const char* const kPendingUpdatePattern = "update *.gru.*.tmp";
 
 // Whether folder holds an entry called name, letter case ignored.
 bool NameTaken(const XFileSpec& folder, const XString& name) {
@@ -163,15 +170,46 @@ void GRXWriter::EndUpdate() {
     // transaction may hold the cache's write lock: the file alone is checked
     // then. The record names this update from the marks' commit on (or at
     // once, when the marks have no transaction of their own).
+    bool marksPending = false;
     if (attendanceDatabase.IsOpen()) {
         CheckHeldCache(sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0);
         WriteCacheRecord(true);
-        if (sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0) CacheRecordCommitted();
+        marksPending = sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0;
+        if (!marksPending) CacheRecordCommitted();
     }
     XTextFile* file = updateFile;
     updateFile = nullptr;
     WriteTimingBlock(file);
     file->Close();
+    if (!marksPending) {
+        NameUpdateFile();
+        return;
+    }
+    // The file and the marks must reach the host and the disk together, yet a
+    // name and a commit cannot be one step. Named before the commit, a stop in
+    // between leaves codes with the host that the cache does not know it sent;
+    // committed before the name, the rows would be marked with no file to
+    // carry them. So the whole file waits on the disk under a name that gives
+    // the generation of the commit that marks its rows: once the cache records
+    // that generation, the file is the cache's to name, by this run or by the
+    // next (NamePendingUpdateFiles).
+    XFileSpec pending(grxFolder);
+    pending.SetName(updateFileName + "." + XString(static_cast<int>(pendingRecord.generation)) + ".tmp");
+    updateReplacement->RenameTemporary(pending);
+    CommitAttendanceMarks();
+    try {
+        NameUpdateFile();
+    } catch (...) {
+        // The next run names it, or removes it when the marks did not commit.
+        updateReplacement->Keep();
+        updateReplacement.reset();
+        throw;
+    }
+}
+
+void GRXWriter::CommitAttendanceMarks() {}
+
+void GRXWriter::NameUpdateFile() {
     XFileSpec target(grxFolder);
     target.SetName(updateFileName);
     while (NameTaken(grxFolder, updateFileName) || !updateReplacement->CommitWithoutReplacing(target)) {
@@ -179,6 +217,40 @@ void GRXWriter::EndUpdate() {
         target.SetName(updateFileName);
     }
     updateReplacement.reset();
+}
+
+void GRXWriter::NamePendingUpdateFiles() {
+    XFolderIterator entries(grxFolder.GetPath(), kPendingUpdatePattern, 0);
+    XFileSpec entry;
+    for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
+        // "<update file name>.<generation>.tmp"
+        const std::string name = entry.GetName();
+        const size_t dot = name.rfind('.', name.size() - 5);
+        const std::string generation = name.substr(dot + 1, name.size() - 4 - dot - 1);
+        const bool vouched = cacheRecordKept && !generation.empty() &&
+                             generation.find_first_not_of("0123456789") == std::string::npos &&
+                             std::strtoll(generation.c_str(), nullptr, 10) == expectedRecord.generation;
+        if (!vouched) {
+            // Its marks never committed: its rows go out again with this run.
+            PutLog(7, XString("Update file ") + name.c_str() + " of a run stopped before it marked its rows removed.");
+            entry.Delete();
+            continue;
+        }
+        XFileSpec target(grxFolder);
+        target.SetName(XString(name.substr(0, dot).c_str()));
+        updateFileName = target.GetName();
+        updateReplacement = std::make_unique<XFileReplacement>(target, entry);
+        struct stat named, waiting;
+        if (::stat(XFileSpec::SystemPath(target.GetPath()).c_str(), &named) == 0 &&
+            ::stat(XFileSpec::SystemPath(entry.GetPath()).c_str(), &waiting) == 0 && named.st_ino == waiting.st_ino &&
+            named.st_dev == waiting.st_dev) {
+            // Named already; only the waiting name was left.
+            updateReplacement.reset();
+            continue;
+        }
+        NameUpdateFile();
+        PutLog(7, XString("Update file ") + updateFileName + ", whose rows a stopped run had marked as sent, named.");
+    }
 }
 
 void GRXWriter::AbandonRun() {

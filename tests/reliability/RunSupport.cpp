@@ -283,6 +283,21 @@ Files WithoutTimes(const Files& files) {
     return marked;
 }
 
+long long CacheGeneration(const std::string& folder) {
+    long long generation = -1;
+    sqlite3* db = nullptr;
+    const std::string path = folder + "/Attendance/Attendance.db";
+    if (fs::is_regular_file(path) && sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT generation FROM CACHE_RECORD", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            generation = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return generation;
+}
+
 std::vector<std::string> CacheRows(const std::string& folder) {
     std::vector<std::string> rows;
     const std::string path = folder + "/Attendance/Attendance.db";
@@ -499,8 +514,13 @@ void ReliabilityTest::ExpectNothingLostOrHalfWritten(const std::string& folder) 
     }
 
     // A cached row marked as exported that base had not marked so must be in a
-    // complete update file that this run wrote.
-    const std::set<std::string> delivered = NewUpdateLines(files, baseFiles);
+    // complete update file that this run wrote: named, or waiting under the
+    // pending name of the generation the cache records, which the next run names.
+    Files carriers = files;
+    const std::string pendingEnd = ".GRU." + std::to_string(CacheGeneration(folder)) + ".tmp";
+    for (const auto& [name, bytes] : files)
+        if (EndsWith(name, pendingEnd)) carriers[name.substr(0, name.size() - pendingEnd.size()) + ".GRU"] = bytes;
+    const std::set<std::string> delivered = NewUpdateLines(carriers, baseFiles);
     const std::map<std::string, CacheRow> before = ByKey(baseCache);
     for (const auto& [key, row] : ByKey(CacheRows(folder))) {
         if (!Exported(row)) continue;

@@ -74,6 +74,8 @@ Files WithoutTimes(const Files& files);
 // The rows of the attendance cache as "table|stdkey|attdate|key|header|oldcode|newcode"
 // (NULL as "~"), in key order; empty when there is no cache.
 std::vector<std::string> CacheRows(const std::string& folder);
+// The generation of the cache's record (CACHE_RECORD); -1 when there is none.
+long long CacheGeneration(const std::string& folder);
 
 void CopyFolder(const std::string& from, const std::string& to);
 
