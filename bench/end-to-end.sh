@@ -14,6 +14,18 @@
 # reads a whole school year of every student-period: the headline case.
 #
 #   bench/end-to-end.sh [--sizes="small medium large"] [--date=YYYY-MM-DD] [--work=DIR]
+#                       [--against=PATH [--rounds=N]]
+#
+# --against=PATH times another korvath-bridge (an earlier build) beside this one:
+# after the steps above, for each size, N rounds (default 3) of a full run and
+# the update-only run after it by each binary, each into an output folder of its
+# own made afresh, the binary that goes first alternating from round to round.
+# Before every one of those runs the system's dirty pages are written out
+# (sync, untimed), so that no run pays for the writeback of the run before it.
+# It prints each round's walls and the ratios this/against
+# (full and update), their medians, the load average at the start and end of
+# each round, and the fsync and fdatasync calls of one full and one update-only
+# run of each binary, counted by strace in a pass of its own, untimed.
 #
 # Builds build/korvath-bridge and build/bench/bench_odbc_loop (RelWithDebInfo)
 # when they are missing. The work
@@ -27,12 +39,16 @@ sizes="small medium large"
 date=2027-05-28   # the day after the last school day: the whole year is read, and the
                   # update-only run re-reads its last two weeks (the overlap)
 work=/tmp/korvath-e2e
+against=
+rounds=3
 for arg in "$@"; do
   case $arg in
     --sizes=*) sizes=${arg#--sizes=} ;;
     --date=*) date=${arg#--date=} ;;
     --work=*) work=${arg#--work=} ;;
-    *) echo "usage: $0 [--sizes=\"small medium large\"] [--date=YYYY-MM-DD] [--work=DIR]" >&2; exit 2 ;;
+    --against=*) against=$(realpath "${arg#--against=}") ;;
+    --rounds=*) rounds=${arg#--rounds=} ;;
+    *) echo "usage: $0 [--sizes=\"small medium large\"] [--date=YYYY-MM-DD] [--work=DIR] [--against=PATH [--rounds=N]]" >&2; exit 2 ;;
   esac
 done
 
@@ -42,6 +58,10 @@ loop=$root/build/bench/bench_odbc_loop
 for tool in /usr/bin/time isql faketime sqlite3 perl; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
+if [[ -n $against ]]; then
+  [[ -x $against ]] || { echo "$0: $against is not a program" >&2; exit 1; }
+  command -v strace >/dev/null || { echo "$0: strace is missing" >&2; exit 1; }
+fi
 mkdir -p "$work"
 
 # Runs a command under /usr/bin/time -v into report file $1; fails when it fails.
@@ -87,12 +107,45 @@ statements() {
 
 run_bridge() {  # $1 time report, $2 out folder, $3 log folder, then extra options; its records in $3.records
   local report=$1 out=$2 logs=$3; shift 3
-  timed "$report" faketime "$date 12:00:00" "$bridge" run --path="$out" --logpath="$logs" --dsn=SampleSIS \
+  # $bin: another binary; $wrap: a command to run it under (words split at blanks).
+  timed "$report" faketime "$date 12:00:00" ${wrap:-} "${bin:-$bridge}" run --path="$out" --logpath="$logs" --dsn=SampleSIS \
     --user=sample --pwd=sample --district=1 --school=1 "$@" >"$logs.records" 2>&1 ||
     { echo "$0: the run failed; see $logs.records" >&2; exit 1; }
 }
 
+# The median of numbers, one an argument.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+# The fsync and fdatasync calls of a run, from its strace -c report $1.
+flushes() { awk '$NF == "fsync" || $NF == "fdatasync" { n += $4 } END { print n + 0 }' "$1"; }
+load() { cut -d" " -f1-3 /proc/loadavg; }
+
+# One binary's full run and the update-only run after it, into a fresh folder:
+# $1 the binary, $2 its name in the files, $3 the round.
+pair_runs() {
+  local d=$dir/$2
+  rm -rf "$d" "$d-logs-full" "$d-logs-update"
+  sync
+  bin=$1 run_bridge "$d-full-$3.time" "$d" "$d-logs-full" --all
+  sync
+  bin=$1 run_bridge "$d-update-$3.time" "$d" "$d-logs-update" --att
+}
+# The same pair under strace -c, untimed: its reports in $dir/$2-{full,update}.strace.
+pair_flushes() {
+  local d=$dir/$2-strace
+  rm -rf "$d" "$d-logs-full" "$d-logs-update"
+  sync
+  bin=$1 wrap="strace -c -f -e trace=fsync,fdatasync,sync_file_range -o $dir/$2-full.strace" \
+    run_bridge /dev/null "$d" "$d-logs-full" --all
+  sync
+  bin=$1 wrap="strace -c -f -e trace=fsync,fdatasync,sync_file_range -o $dir/$2-update.strace" \
+    run_bridge /dev/null "$d" "$d-logs-update" --att
+  rm -rf "$d"
+}
+
 rows=()
+pairs=()
 load_start=$(cut -d" " -f1-3 /proc/loadavg)
 for size in $sizes; do
   dir=$work/$size
@@ -122,6 +175,29 @@ for size in $sizes; do
   full=$(wall "$dir/full.time") bare=$(wall "$dir/bare.time") anchor=$(wall "$dir/anchor.time")
   update=$(wall "$dir/update.time")
   rows+=("| $size | $attend | $cached | $full s / $(mib "$(peak "$dir/full.time")") MiB | $bare s | $anchor s | $update s / $(mib "$(peak "$dir/update.time")") MiB | $(ratio "$full" "$bare") | $(ratio "$full" "$anchor") | $(ratio "$update" "$full") |")
+
+  [[ -n $against ]] || continue
+  rm -rf "$dir/out"   # the steps above are done with it; the large one takes room
+  fulls=() updates=() fulls_a=() updates_a=() full_ratios=() update_ratios=()
+  for ((r = 1; r <= rounds; ++r)); do
+    round_load=$(load)
+    if ((r % 2)); then order="this against"; else order="against this"; fi
+    for who in $order; do
+      echo "== $size: round $r, $who: full and update-only run" >&2
+      if [[ $who == this ]]; then pair_runs "$bridge" this "$r"; else pair_runs "$against" against "$r"; fi
+    done
+    f=$(wall "$dir/this-full-$r.time") u=$(wall "$dir/this-update-$r.time")
+    fa=$(wall "$dir/against-full-$r.time") ua=$(wall "$dir/against-update-$r.time")
+    fulls+=("$f") updates+=("$u") fulls_a+=("$fa") updates_a+=("$ua")
+    full_ratios+=("$(ratio "$f" "$fa")") update_ratios+=("$(ratio "$u" "$ua")")
+    pairs+=("| $size | $r | ${order/ /, then } | $round_load / $(load) | $fa s | $f s | $ua s | $u s | ${full_ratios[-1]} | ${update_ratios[-1]} |")
+  done
+  rm -rf "$dir/this" "$dir/against"
+  echo "== $size: flush calls under strace" >&2
+  pair_flushes "$bridge" this
+  pair_flushes "$against" against
+  pairs+=("| $size | median | | | $(median "${fulls_a[@]}") s | $(median "${fulls[@]}") s | $(median "${updates_a[@]}") s | $(median "${updates[@]}") s | $(median "${full_ratios[@]}") | $(median "${update_ratios[@]}") |")
+  pairs+=("| $size | flush calls | | | $(flushes "$dir/against-full.strace") | $(flushes "$dir/this-full.strace") | $(flushes "$dir/against-update.strace") | $(flushes "$dir/this-update.strace") | | |")
 done
 
 echo
@@ -130,3 +206,11 @@ echo
 echo "| size | attend rows | cached rows | full run (wall / peak RSS) | bare ODBC loop | isql | update-only run (wall / peak RSS) | full/bare | full/isql | update/full |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
+if [[ -n $against ]]; then
+  echo
+  echo "This build ($bridge) against $against; load average at the start / end of each round."
+  echo
+  echo "| size | round | order | load | full, against | full, this | update, against | update, this | full this/against | update this/against |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${pairs[@]}"
+fi
