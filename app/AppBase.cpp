@@ -10,15 +10,30 @@
 #include "ParamType.h"
 #include "SISMessageWriter.h"
 #include "XFile.h"
-
+#include "XFileSync.h"
+#include "XSystemError.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
 namespace {
 const QString kEncode = QStringLiteral("encode");
 const QString kMissingSuffix = QStringLiteral(" missing or blank.");
+
+// A folder whose entries cannot be flushed (a file system that refuses it):
+// the run goes on, but the operator learns that a power cut may undo names.
+void reportUnflushedFolder(const std::string& folder, int error)
+{
+    if (LogManager* log = LogManager::existing())
+        log->log(4,
+                 QStringLiteral("The folder ") + QFile::decodeName(folder.c_str()) +
+                     QStringLiteral(" cannot be flushed to the disk (") +
+                     QString::fromStdString(XSystemError::Text(error)) +
+                     QStringLiteral("): a power cut soon after the run may undo files named or removed there."),
+                 QStringLiteral("XFileSync::Folder"));
+}
 }  // namespace
 
 AppBase::AppBase() : QObject(nullptr), logger(nullptr), baseLogger(nullptr)
@@ -28,6 +43,7 @@ AppBase::AppBase() : QObject(nullptr), logger(nullptr), baseLogger(nullptr)
     appFinishedFile_ = QStringLiteral("finished.tmp");
     // The first call creates the log.
     baseLogger = LogManager::instance();
+    XFileSync::SetFolderReport(&reportUnflushedFolder);
     // The group "global".
     paramGroups.insert(Key::global, new QList<AppParam*>());
     // The short name becomes the log's application name.

@@ -2,6 +2,7 @@
 
 #include "LogManager.h"
 #include "XFile.h"
+#include "XFileSync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,6 +43,14 @@ bool writeAll(int fd, const QByteArray& bytes, int* error)
     return *error == 0;
 }
 
+// A status line is a promise about the files beside it: it must be on the disk
+// before its name is, or a power cut could leave a name with no line in it.
+bool flushed(int fd, int* error)
+{
+    *error = XFileSync::Data(fd);
+    return *error == 0;
+}
+
 bool closeChecked(int fd, int* error)
 {
     if (::close(fd) == 0)
@@ -67,12 +76,14 @@ bool replaceByRename(const std::string& target, const QByteArray& bytes, int* cr
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    const bool written = writeAll(fd, bytes, error);
+    const bool written = writeAll(fd, bytes, error) && flushed(fd, error);
     int ignored = 0;
     const bool closed = closeChecked(fd, written ? error : &ignored);
     if (written && closed) {
-        if (std::rename(temporary.c_str(), target.c_str()) == 0)
+        if (std::rename(temporary.c_str(), target.c_str()) == 0) {
+            XFileSync::FolderOf(target);
             return true;
+        }
         *error = errno;
     }
     ::unlink(temporary.c_str());
@@ -90,7 +101,7 @@ bool overwriteInPlace(const std::string& target, const QByteArray& bytes, int* e
     bool written = ::ftruncate(fd, 0) == 0;
     if (!written)
         *error = errno;
-    written = written && writeAll(fd, bytes, error);
+    written = written && writeAll(fd, bytes, error) && flushed(fd, error);
     int ignored = 0;
     const bool closed = closeChecked(fd, written ? error : &ignored);
     return closed && written;
@@ -109,7 +120,7 @@ bool writeLogFolderFile(const QString& folder, const QString& fileName, const QS
     if (error == nullptr)
         error = &reason;
     const QString where = folderOrDefault(folder);
-    QDir().mkpath(where);
+    XFileSync::MakeFolders(systemPath(where));
     const std::string target = systemPath(latin1Path(QDir(where), fileName));
     const QByteArray bytes = text.toLatin1() + "\r\n";
     int createError = 0;
@@ -130,14 +141,19 @@ bool writeLogFolderFile(const QString& folder, const QString& fileName, const QS
 bool removeLogFolderFile(const QString& folder, const QString& fileName)
 {
     const QString where = folderOrDefault(folder);
-    QDir().mkpath(where);
-    return QDir(where).remove(fileName);
+    XFileSync::MakeFolders(systemPath(where));
+    // An old "Succeeded" that a power cut brought back would vouch for import
+    // files the run has since begun to replace.
+    if (!QDir(where).remove(fileName))
+        return false;
+    XFileSync::Folder(systemPath(where));
+    return true;
 }
 
 bool logFolderFileSucceeded(const QString& folder, const QString& fileName)
 {
     const QString where = folderOrDefault(folder);
-    QDir().mkpath(where);
+    XFileSync::MakeFolders(systemPath(where));
     const QString path = latin1Path(QDir(where), fileName);
     int error = 0;
     const int fd = XFile::OpenSystemFile(systemPath(path), kXFileRead, false, &error);

@@ -1,6 +1,7 @@
 // The one-line run-status files of the output folder ("ZazozaDtatus.tmp", the status
-// file, the finished marker). Each file is written whole into a new file beside it
-// and renamed over the old one (the host may read it meanwhile), ends its line with
+// file, the finished marker). Each file is written whole into a new file beside it,
+// flushed to the disk and renamed over the old one (the host may read it meanwhile;
+// the folder is flushed after, and after a removal), ends its line with
 // CR LF and carries Latin-1 bytes. Nothing planted at a name (a symbolic link, a
 // FIFO) is written through, waited on or read. An empty folder means
 // "Halvane Software/Logs" under the documents folder.
@@ -13,7 +14,8 @@ QString logFolderFileStamp();
 // Creates the folder when missing; replaces folder/name by a file holding text + CR LF.
 // A folder that takes no new file gets an existing regular file rewritten in place
 // instead. True when the file holds the text; otherwise *error (when given) is the
-// system's reason (errno, or XFile::kNothingWritten for a write that took nothing).
+// system's reason (errno, or XFile::kNothingWritten for a write that took nothing);
+// a flush that fails is a write that failed.
 bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text,
                         int* error = nullptr);
 // Creates the folder when missing and deletes folder/name; true when a file was deleted.

@@ -1,6 +1,5 @@
 #include "OutputFolderLock.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -9,13 +8,14 @@
 
 #include <cerrno>
 
+#include "XFileSync.h"
 #include "XSystemError.h"
 
 OutputFolderLock::~OutputFolderLock() { Release(); }
 
 OutputFolderLock::Result OutputFolderLock::Take(const QString& folder, QString* why) {
     Release();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || XFileSync::MakeFolders(QFile::encodeName(folder).toStdString()) != 0)
         return kUnopened;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

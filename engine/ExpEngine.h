@@ -27,6 +27,7 @@
 #include "XVector.h"
 
 class CodeDescription;
+class XFileBatch;
 class ODBCField;
 class ODBCTable;
 class StringPair;
@@ -159,9 +160,12 @@ public:
     static XString PhotoKindFolder(int kind);
     // Saves one photo as the name and ".jpg" in the kind's folder under
     // "Extracted Photos" in grxFolder; never replaces a file and lets no error
-    // out. The result says what became of the photo and why.
+    // out. The result says what became of the photo and why; with a batch,
+    // the photo is named when the batch commits (PhotoWriter::Write).
     static PhotoWriter::Result ExtractPhoto(const XBuffer& photo, const XString& name, const XFileSpec& grxFolder,
-                                            int kind);
+                                            int kind, XFileBatch* batch = nullptr);
+    // The kind's folder under "Extracted Photos" in grxFolder.
+    static XFileSpec PhotoFolder(const XFileSpec& grxFolder, int kind);
 
     // ---- The data-set mechanism ----------------------------------------------
     // Begin the table, declare the query, write it with the row filter, end it.

@@ -15,11 +15,15 @@
 // whatever order the server would return the rows in.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ExpEngine.h"
 #include "ODBCField.h"
 #include "ODBCTable.h"
 #include "XBuffer.h"
+#include "XException.h"
+#include "XFileBatch.h"
 #include "XFileSpec.h"
 
 namespace {
@@ -61,16 +65,21 @@ XString ExpEngine::PhotoKindFolder(int kind)
     }
 }
 
+XFileSpec ExpEngine::PhotoFolder(const XFileSpec& grxFolder, int kind)
+{
+    XFileSpec folder(grxFolder);
+    folder.SetFolder("Extracted Photos");
+    const XString kindFolder = PhotoKindFolder(kind);
+    if (kindFolder.Length() > 0) folder.SetFolder(kindFolder);
+    return folder;
+}
+
 PhotoWriter::Result ExpEngine::ExtractPhoto(const XBuffer& photo, const XString& name, const XFileSpec& grxFolder,
-                                            int kind)
+                                            int kind, XFileBatch* batch)
 {
     PhotoWriter::Result result;
     try {
-        XFileSpec folder(grxFolder);
-        folder.SetFolder("Extracted Photos");
-        const XString kindFolder = PhotoKindFolder(kind);
-        if (kindFolder.Length() > 0) folder.SetFolder(kindFolder);
-        return PhotoWriter::Write(photo, name, folder);
+        return PhotoWriter::Write(photo, name, PhotoFolder(grxFolder, kind), batch);
     } catch (const std::exception& e) {
         // The folder's path would pass the length limit.
         result.outcome = PhotoWriter::kNotWritten;
@@ -145,6 +154,16 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
         bool written;
     };
     std::map<std::string, Claim> claims;
+    // The photos written take their names together at the end of the set: a
+    // school's thousands of photos then wait for the disk a few times, not once
+    // each. What a killed run left under temporary names goes first.
+    XFileBatch batch;
+    std::vector<std::pair<XString, XString>> batched;  // key and file name, in the batch's order
+    try {
+        PhotoFolder(GetGRXFolder(), kind).DeleteFiles("*.jpg.tmp");
+    } catch (const XException&) {
+        // No folder yet, or a path past the limit: the photos say so one by one.
+    }
     int written = 0;
     int skipped = 0;
     const XString folder = PhotoKindFolder(kind);
@@ -196,6 +215,11 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
                     PutLog(4, XString("Photo file name \"") + fileName + "\" in " + folder + " belongs to key " +
                                   LogText(claim->second.key) + " and to key " + LogText(keyText) +
                                   "; only the first photo written under it is kept.", method);
+                    // Still waiting in the batch under that name.
+                    if (claim->second.written) {
+                        skip(keyText, fileName, PhotoWriter::kNameTakenReason);
+                        continue;
+                    }
                 } else if (claim->second.written) {
                     // A second status row of the same person: the photo is there.
                     skip(keyText, fileName, "written for the same person earlier in this run");
@@ -204,14 +228,23 @@ void ExpEngine::ExportPhotos(const DataSetDefinition& photos, int kind)
             }
 
             const PhotoWriter::Result result =
-                tooLarge ? PhotoWriter::Oversized(name) : ExtractPhoto(photo, name, GetGRXFolder(), kind);
+                tooLarge ? PhotoWriter::Oversized(name) : ExtractPhoto(photo, name, GetGRXFolder(), kind, &batch);
             if (result.outcome == PhotoWriter::kWritten) {
                 ++written;
                 claims[FoldedName(fileName)].written = true;
+                batched.emplace_back(keyText, result.fileName);
             } else {
                 skip(keyText, result.fileName, result.reason);
             }
         } while (GetNextRecord());
+    }
+    const std::vector<XFileBatch::Outcome> named = batch.CommitWithoutReplacing();
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (named[i].state == XFileBatch::kNamed) continue;
+        --written;
+        skip(batched[i].first, batched[i].second,
+             named[i].state == XFileBatch::kNameTaken ? XString(PhotoWriter::kNameTakenReason)
+                                                      : XString("not written: ") + named[i].reason.c_str());
     }
     PutLog(7, photos.displayName + ": " + XString(written) + " written, " + XString(skipped) + " skipped.", method);
     EndQueryTable();

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "XBuffer.h"
 #include "XException.h"
 #include "XFile.h"
+#include "XFileBatch.h"
 #include "XFileReplacement.h"
 #include "XFileSpec.h"
 
@@ -236,7 +238,8 @@ PhotoWriter::Result PhotoWriter::Oversized(const XString& name) {
                    XString("larger than ") + XString(static_cast<int>(kMaxPhotoBytes)) + XString(" bytes"));
 }
 
-PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name, const XFileSpec& folder) {
+PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name, const XFileSpec& folder,
+                                      XFileBatch* batch) {
     Result result;
     if (photo.Size() == 0 || photo.Data() == nullptr) return Refused(result, kEmpty, "no photo bytes");
     result.fileName = FileName(name);
@@ -251,7 +254,7 @@ PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name
             std::strchr(file.GetName(), '/') != nullptr) {
             return Refused(result, kNotWritten, "the file would lie outside the photo folder");
         }
-        if (file.Exists()) return Refused(result, kExists, "a file of that name is already in the folder");
+        if (file.Exists()) return Refused(result, kExists, kNameTakenReason);
 
         const char* format = RasterFormat(photo.Data(), photo.Size());
         if (photo.Size() > kMaxPhotoBytes) return Oversized(name);
@@ -264,15 +267,17 @@ PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name
             return Refused(result, kNotConverted, reason);
         }
 
-        XFileReplacement replacement(file);
+        auto replacement = std::make_unique<XFileReplacement>(file);
         XFile out;
-        out.Open(replacement.GetTemporary(), kXFileWrite, false);
+        out.Open(replacement->GetTemporary(), kXFileWrite, false);
         XString bytes;
         bytes.Assign(jpeg.data(), static_cast<uint32_t>(jpeg.size()));
         out.Write(bytes);
         out.Close();
-        if (!replacement.CommitWithoutReplacing(file)) {
-            return Refused(result, kExists, "a file of that name is already in the folder");
+        if (batch != nullptr) {
+            batch->Add(std::move(replacement), file);
+        } else if (!replacement->CommitWithoutReplacing(file)) {
+            return Refused(result, kExists, kNameTakenReason);
         }
         result.outcome = kWritten;
         return result;

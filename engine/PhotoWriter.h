@@ -11,8 +11,10 @@
 // the file layer writes the result.
 //
 // A file is written under a temporary name in the same folder and takes its
-// name only when complete and only while no file has that name: an existing
-// photo is never replaced and a failed write leaves nothing behind.
+// name only when complete, flushed to the disk, and only while no file has that
+// name: an existing photo is never replaced (so one left empty by a power cut
+// would stay for good) and a failed write leaves nothing behind. Given a batch,
+// the file is handed to it and named with the batch's other files (XFileBatch).
 //
 // Stateless apart from the library's process-wide settings (made once).
 // One thread; no locks.
@@ -24,6 +26,7 @@
 #include "XString.h"
 
 class XBuffer;
+class XFileBatch;
 class XFileSpec;
 
 class PhotoWriter {
@@ -44,6 +47,9 @@ public:
         XString fileName;  // "<name>.jpg" once known
         XString reason;    // why it was not written; empty when written
     };
+
+    // Why a photo is not written under a name another file has.
+    static constexpr const char* kNameTakenReason = "a file of that name is already in the folder";
 
     // The longest name, in characters, that a photo file gets before ".jpg";
     // with the temporary suffix the name stays within the 255 bytes a Linux
@@ -75,8 +81,10 @@ public:
                               XString* reason);
 
     // Saves photo under name in folder (created, with its parents, when the
-    // photo has bytes). Never throws.
-    static Result Write(const XBuffer& photo, const XString& name, const XFileSpec& folder);
+    // photo has bytes). With a batch, kWritten means the file waits in the
+    // batch for its name, which its commit gives or refuses. Never throws.
+    static Result Write(const XBuffer& photo, const XString& name, const XFileSpec& folder,
+                        XFileBatch* batch = nullptr);
 
     // What becomes of a photo of more than kMaxPhotoBytes under name: not
     // accepted, "larger than 16777216 bytes".

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "XException.h"
+#include "XFile.h"
+#include "XFileSync.h"
 #include "XString.h"
 #include "XSystemError.h"
 
@@ -25,8 +27,27 @@ XFileReplacement::XFileReplacement(const XFileSpec& target) : target_(target), t
 
 XFileReplacement::~XFileReplacement() { Discard(); }
 
+int XFileReplacement::FlushTemporary() {
+    if (flushed_) return 0;
+    const int error = XFileSync::File(SystemPath(temporary_));
+    // A temporary file that is not there is not named either: the naming
+    // fails and says why.
+    if (error == ENOENT || error == ENOTDIR) return 0;
+    flushed_ = error == 0;
+    return error;
+}
+
+void XFileReplacement::FlushOrThrow(const XFileSpec& target) {
+    const int error = FlushTemporary();
+    if (error == 0) return;
+    Discard();
+    XThrow(static_cast<uint32_t>(error), "Error writing to file: %s (%s)", target.GetPath(),
+           XFile::ErrorText(error).c_str());
+}
+
 void XFileReplacement::Commit() {
     if (done_) return;
+    FlushOrThrow(target_);
     if (std::rename(SystemPath(temporary_).c_str(), SystemPath(target_).c_str()) != 0) {
         int error = errno;
         Discard();
@@ -34,10 +55,12 @@ void XFileReplacement::Commit() {
                XSystemError::Text(error).c_str());
     }
     done_ = true;
+    XFileSync::FolderOf(SystemPath(target_));
 }
 
-bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
+bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlush folder) {
     if (done_) return true;
+    FlushOrThrow(target);
     std::string source = SystemPath(temporary_);
     std::string name = SystemPath(target);
     // A hard link is made only while the name is free, in one step.
@@ -54,6 +77,7 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target) {
         }
     }
     done_ = true;
+    if (folder == kFlushFolder) XFileSync::FolderOf(name);
     return true;
 }
 

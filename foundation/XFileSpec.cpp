@@ -10,6 +10,7 @@
 
 #include "XCodePage.h"
 #include "XException.h"
+#include "XFileSync.h"
 #include "XFolderIterator.h"
 #include "XString.h"
 
@@ -229,8 +230,9 @@ void XFileSpec::Create() const {
         std::string folder = SystemPath(path_);
         folder.pop_back();
         // A failure shows when the folder is used; a folder that another
-        // process made in the meantime is no failure at all.
-        mkdir(folder.c_str(), 0777);
+        // process made in the meantime is no failure at all. A folder made
+        // must outlive a power cut as the files put into it will.
+        if (mkdir(folder.c_str(), 0777) == 0) XFileSync::FolderOf(folder);
         return;
     }
     int fd = open(SystemPath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

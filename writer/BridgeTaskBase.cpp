@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 
-#include <filesystem>
 #include <system_error>
 
 #include "SchoolConfigXml.h"
 #include "ToXString.h"
 #include "XException.h"
+#include "XFileSync.h"
 
 namespace {
 
@@ -95,9 +95,12 @@ void BridgeTaskBase::PutJobText(const XString& text) {
 bool BridgeTaskBase::SetGRXFolder(QString path) {
     QDir dir(path);
     QString absolute = dir.absolutePath();
-    // Made as QDir::mkpath makes it, but with the system's reason when it cannot be.
+    // Made as QDir::mkpath makes it, but with the system's reason when it cannot
+    // be, and flushed: the folder must outlive a power cut as its files will.
     std::error_code error;
-    if (!path.isEmpty()) std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    if (!path.isEmpty())
+        if (const int made = XFileSync::MakeFolders(QFile::encodeName(path).toStdString()))
+            error = std::error_code(made, std::generic_category());
     if (path.isEmpty() || error) {
         QString message = QStringLiteral("Could not create grx folder: ") + absolute;
         if (error) message += QStringLiteral(" (") + QString::fromLocal8Bit(error.message().c_str()) + QLatin1Char(')');

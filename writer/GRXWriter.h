@@ -192,8 +192,10 @@ public:
     // Creates DAILY_ATT or PERIOD_ATT (other names: nothing); false when the
     // engine refused, also because the table exists.
     bool CreateAttendanceTable(const char* table);
-    // Empties newcode of every row dated from on or after; throws on failure.
-    void BlankNewCodeInSQLiteDB(const char* table, const XDate& from);
+    // Empties newcode of every row dated from through through (both days
+    // included); throws on failure. Rows after through are left as they are,
+    // and the cache's latest date among them is logged.
+    void BlankNewCodeInSQLiteDB(const char* table, const XDate& from, const XDate& through);
     // Gives the rows without a header name (NULL or empty) the table's default
     // header name, which the export counts them under, so that a row read now
     // meets them under its key; throws on failure.
@@ -450,6 +452,10 @@ private:
 // boundary days, up to today, the school end at most); true for the last one.
 bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const XDate& schoolStart,
                     const XDate& schoolEnd, bool extendLastWindow);
+// The end of the last window that NextDateWindow gives from cursor on, a day
+// later with addDay (as the windows' queries are given it).
+XDate LastWindowEnd(XDate cursor, const XDate& schoolStart, const XDate& schoolEnd, bool extendLastWindow,
+                    bool addDay);
 
 // Deletes each output column and empties the vector.
 void DeleteOutputColumns(XVector<OutputColumn>* columns);

@@ -43,6 +43,17 @@ const char* const kCreateTableFormat =
     "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
     "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))";
 
+// Opens the cache for the run's writes. A commit must be on the disk, the
+// journal's removal included, before the run names what it vouches for:
+// otherwise a power cut brings the journal back, the next open rolls the
+// marks back, and SchoolConfig.xml records an update the cache never got
+// (the next run then finds the cache older and lost). FULL flushes the
+// journal and the database; EXTRA flushes the folder after the journal goes.
+void OpenCache(sqlite::Database& db, const char* path, int flags) {
+    db.Open(path, flags);
+    db.Execute("PRAGMA synchronous=EXTRA");
+}
+
 // The first column of a COUNT(*) that has stepped onto its row.
 int64_t CountColumn(sqlite::Query& count) {
     const char* text = count.ColumnText(0);
@@ -74,7 +85,7 @@ bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder)
     path.SetName(kCacheFile);
     try {
         if (!db.IsOpen()) {
-            db.Open(path.GetPath(), kOpenReadWriteCreate);
+            OpenCache(db, path.GetPath(), kOpenReadWriteCreate);
             // The cache the run goes on with, also when the start found none.
             if (&db == &attendanceDatabase && heldCacheFile < 0) HoldCacheFile(path.GetPath());
         }
@@ -104,11 +115,26 @@ bool GRXWriter::CreateAttendanceTable(const char* table) {
     }
 }
 
-void GRXWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from) {
+void GRXWriter::BlankNewCodeInSQLiteDB(const char* table, const XDate& from, const XDate& through) {
     XString fromText = from.Format(kCacheDatePattern);
+    // The dates compare as text ("yyyy-mm-dd"): before the day after through.
+    XDate after(through);
+    after.Add(0, 0, 1);
+    const XString afterText = after.Format(kCacheDatePattern);
     try {
-        attendanceDatabase.Execute("UPDATE %s SET %s='' WHERE %s >= '%s'", table, "newcode", "attdate",
-                                   fromText.CStr());
+        attendanceDatabase.Execute("UPDATE %s SET %s='' WHERE %s >= '%s' AND %s < '%s'", table, "newcode", "attdate",
+                                   fromText.CStr(), "attdate", afterText.CStr());
+        // Rows dated after the last day the run reads were cached by a run
+        // whose clock or time zone stood later: blanked, they would go out
+        // as deleted though the SIS still holds them.
+        sqlite::Query later(attendanceDatabase);
+        later.Prepare("SELECT MAX(attdate) FROM %s WHERE attdate >= '%s'", table, afterText.CStr());
+        const char* newest = later.Step() ? later.ColumnText(0) : nullptr;
+        if (newest != nullptr && *newest != 0)
+            PutLog(4, XString("The attendance cache holds attendance dated up to ") + newest +
+                          ", after the last day this run reads (" + through.Format(kCacheDatePattern) +
+                          "): the clock or the time zone may have been set back since an earlier run. Those rows "
+                          "are left as they are and read again once a run's day reaches them.");
     } catch (const XException& e) {
         // Rows left with their codes would not be exported when they left the
         // SIS; the run stops instead.
@@ -305,7 +331,7 @@ void GRXWriter::CheckCacheRecord() {
         if (!HoldCacheFile(file.GetPath())) throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
         ReleaseRowStatements();
         attendanceDatabase.Close();
-        attendanceDatabase.Open(file.GetPath(), kOpenReadWrite);
+        OpenCache(attendanceDatabase, file.GetPath(), kOpenReadWrite);
         CacheRecord found;
         try {
             lost = ReadCacheRecord(attendanceDatabase, found);

@@ -157,6 +157,15 @@ bool NextDateWindow(XDate& cursor, XDate& windowStart, XDate& windowEnd, const X
     return true;
 }
 
+XDate LastWindowEnd(XDate cursor, const XDate& schoolStart, const XDate& schoolEnd, bool extendLastWindow,
+                    bool addDay) {
+    XDate windowStart, windowEnd;
+    while (!NextDateWindow(cursor, windowStart, windowEnd, schoolStart, schoolEnd, extendLastWindow)) {
+    }
+    if (addDay && !windowEnd.IsNull()) windowEnd.Add(0, 0, 1);
+    return windowEnd;
+}
+
 void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& schoolEnd, RowFilter filter,
                                      bool extendLastWindow) {
     static const char* const kMethod = "WriteAttendanceTable";
@@ -195,10 +204,15 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         if (emptyCachePending) attendanceDatabase.Execute("DELETE FROM %s", table);
         // Before the blanking, so that the rows named now are blanked too.
         NameDefaultHeaderRows(table);
-        // Blank from where the first window will start reading, never earlier.
+        // Blank from where the first window will start reading, never earlier,
+        // and no later than the windows or the run's day reach: a row blanked
+        // and not read again goes out as deleted.
         if (blankPending) {
             blankPending = false;
-            BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor);
+            const XDate lastRead = LastWindowEnd(cursor, schoolStart, schoolEnd, extendLastWindow, addDay);
+            const XDate today = Today();
+            BlankNewCodeInSQLiteDB(table, cursor < schoolStart ? schoolStart : cursor,
+                                   lastRead.IsNull() || today > lastRead ? today : lastRead);
         }
         // The rows go into the cache on a thread of their own while the SIS is
         // read; the connection is the writer's until it has drained. The

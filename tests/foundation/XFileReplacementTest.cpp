@@ -2,6 +2,7 @@
 // way the file layer finds them, letter case included.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "XException.h"
 #include "XFile.h"
 #include "XFileReplacement.h"
+#include "XFileSync.h"
 
 class XFileReplacementTest : public TempFolderTest {};
 
@@ -98,4 +100,32 @@ TEST_F(XFileReplacementTest, ARefusedRenameGivesTheSystemsText) {
             EXPECT_EQ(std::string(c.message) + Path(c.target) + " (" + c.cause + ")", std::string(e.what()));
         }
     }
+}
+
+// A file whose data the disk refuses never gets its name: a power cut would
+// leave the name with none of the bytes. It fails as a write that failed, and
+// the file that had the name stays as it was.
+TEST_F(XFileReplacementTest, AFileThatCannotBeFlushedIsNeverNamed) {
+    std::filesystem::create_directories(Path("grx"));
+    WriteAll(Path("grx/students.grt"), "old");
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "Commit" : "CommitWithoutReplacing");
+        const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
+        XFileReplacement replacement(target);
+        WriteAll(replacement.GetTemporary().GetPath(), "new");
+        XFileSync::FailNextData(EIO);
+        try {
+            if (replace)
+                replacement.Commit();
+            else
+                replacement.CommitWithoutReplacing(target);
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            EXPECT_EQ("Error writing to file: " + std::string(target.GetPath()) + " (Input/output error)",
+                      std::string(e.what()));
+        }
+        EXPECT_FALSE(IsThere(replacement.GetTemporary().GetPath()));
+    }
+    EXPECT_EQ(ReadAll(Path("grx/students.grt")), "old");
+    EXPECT_FALSE(IsThere(Path("grx/Update 1.GRU")));
 }

@@ -4,12 +4,14 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "PhotoWriter.h"
 #include "StaffSis.h"
 #include "XException.h"
+#include "XFileSync.h"
 #include "ado/AdoTypes.h"
 #include "ado/FaultInjection.h"
 
@@ -129,6 +131,27 @@ TEST_F(Photos, ASecondRunOverTheSameFolderWritesNothing)
     const std::vector<std::string> info = Messages(7);
     EXPECT_TRUE(Contains(info, "Student Photos: 0 written, 3 skipped."));
     EXPECT_TRUE(Contains(info, "Staff Photos: 0 written, 13 skipped."));
+}
+
+// A photo the disk refuses to flush never gets its name: a photo that exists is
+// never replaced, so one left empty by a power cut would stay for good. What a
+// killed run left under temporary names goes.
+TEST_F(Photos, APhotoThatCannotBeFlushedIsSkippedAndNeverNamed)
+{
+    Prepare();
+    std::filesystem::create_directories(Out("Extracted Photos/Staff"));
+    std::ofstream(Out("Extracted Photos/Staff/T799.jpg.tmp")) << "left by a killed run";
+
+    XFileSync::FailNextData(EIO);  // the first photo of the set, FA701's
+    engine->ExportStaffPhotos();
+
+    const std::string folder = Out("Extracted Photos/Staff/");
+    EXPECT_EQ(Entries(folder),
+              (std::vector<std::string>{"...jpg", "12_34.jpg", "FA705.jpg", "T708.jpg", "T720.jpg"}));
+    const std::vector<std::string> info = Messages(7);
+    EXPECT_TRUE(Contains(info, "Photo skipped (Staff, key FA701, file \"T701.jpg\"): not written: Error writing to "
+                               "file: " + folder + "T701.jpg (Input/output error)."));
+    EXPECT_TRUE(Contains(info, "Staff Photos: 5 written, 8 skipped."));
 }
 
 // Of two people whose photos map to one file name, the smaller key's photo is

@@ -144,13 +144,21 @@ TEST_F(AttendanceCacheTest, AnUpdateKeepsReasonAndOldCodeWithOrWithoutTheKey) {
     }
 }
 
-TEST_F(AttendanceCacheTest, BlanksNewCodesFromTheBoundaryDateOn) {
+TEST_F(AttendanceCacheTest, BlanksNewCodesFromTheBoundaryDateThroughTheLastDayRead) {
     OpenCache();
-    for (const char* date : {"2013-03-03", "2013-03-04", "2013-03-05"}) Upsert("S1", date, "A", 1);
-    source.BlankNewCodeInSQLiteDB("PERIOD_ATT", XDate("YYYY-MM-DD", "2013-03-04"));
+    for (const char* date : {"2013-03-03", "2013-03-04", "2013-03-05", "2013-03-06", "2013-03-09"})
+        Upsert("S1", date, "A", 1);
+    source.BlankNewCodeInSQLiteDB("PERIOD_ATT", XDate("YYYY-MM-DD", "2013-03-04"), XDate("YYYY-MM-DD", "2013-03-05"));
+    // Rows after the last day read are neither read nor blanked: blanked, they
+    // would go out as deleted.
     EXPECT_EQ((std::vector<std::string>{"S1|2013-03-03|3|AttPerRef|~|A", "S1|2013-03-04|3|AttPerRef|~|",
-                                        "S1|2013-03-05|3|AttPerRef|~|"}),
+                                        "S1|2013-03-05|3|AttPerRef|~|", "S1|2013-03-06|3|AttPerRef|~|A",
+                                        "S1|2013-03-09|3|AttPerRef|~|A"}),
               CacheRows(CachePath()));
+    EXPECT_TRUE(source.Logged("4|The attendance cache holds attendance dated up to 2013-03-09, after the last day "
+                              "this run reads (2013-03-05): the clock or the time zone may have been set back since "
+                              "an earlier run. Those rows are left as they are and read again once a run's day "
+                              "reaches them.|"));
 }
 
 TEST_F(AttendanceCacheTest, DropsATableUnlessUpdateConfigRecordsARecentUpdate) {

@@ -1,0 +1,52 @@
+#include "XFileBatch.h"
+
+#include <set>
+
+#include "XException.h"
+#include "XFile.h"
+#include "XFileSync.h"
+
+size_t XFileBatch::Add(std::unique_ptr<XFileReplacement> replacement, const XFileSpec& target) {
+    entries_.push_back(Entry{std::move(replacement), target});
+    return entries_.size() - 1;
+}
+
+std::vector<XFileBatch::Outcome> XFileBatch::CommitWithoutReplacing() {
+    std::vector<Outcome> outcomes(entries_.size());
+    // The disk is set to work on every file before the first wait, so that the
+    // flushes that follow find most of the data written already.
+    for (const Entry& entry : entries_)
+        XFileSync::StartFile(XFileSpec::SystemPath(entry.replacement->GetTemporary().GetPath()));
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (const int error = entries_[i].replacement->FlushTemporary()) {
+            outcomes[i].state = kFailed;
+            outcomes[i].reason = std::string("Error writing to file: ") + entries_[i].target.GetPath() + " (" +
+                                 XFile::ErrorText(error) + ")";
+            entries_[i].replacement->Discard();
+        }
+    }
+    std::set<std::string> folders;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (outcomes[i].state == kFailed) continue;
+        try {
+            if (!entries_[i].replacement->CommitWithoutReplacing(entries_[i].target,
+                                                                 XFileReplacement::kFolderFlushedByCaller)) {
+                outcomes[i].state = kNameTaken;
+                entries_[i].replacement->Discard();
+                continue;
+            }
+            folders.insert(XFileSpec::SystemPath(entries_[i].target.GetParent().GetPath()));
+        } catch (const XException& e) {
+            outcomes[i].state = kFailed;
+            outcomes[i].reason = e.what();
+        }
+    }
+    for (const std::string& folder : folders) XFileSync::Folder(folder);
+    entries_.clear();
+    return outcomes;
+}
+
+void XFileBatch::Discard() {
+    for (Entry& entry : entries_) entry.replacement->Discard();
+    entries_.clear();
+}
