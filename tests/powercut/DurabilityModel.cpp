@@ -59,15 +59,15 @@ bool IsImport(Role role) {
 
 struct Node {
     bool folder = false;
-    std::string
-        path;  // a folder's path relative to the output folder ("" for it, ".." for its parent)
-    long changes = 0;                    // changes to the content
-    long flushed = 0;                    // changes known to be on the disk
-    std::string head;                    // the first bytes written, to read a status file's word
-    bool fromRun = false;                // made by this run
-    size_t made = 0;                     // the line of the mkdir that made a folder
-    std::map<std::string, int> entries;  // a folder's entries now
-    std::map<std::string, int> durable;  // as last flushed
+    // A folder's path relative to the output folder ("" for it, ".." for its parent).
+    std::string path;
+    long changes = 0;      // changes to the content
+    long flushed = 0;      // changes known to be on the disk
+    std::string head;      // the first bytes this run wrote, to read a status file's word
+    bool fromRun = false;  // made by this run
+    size_t made = 0;       // the line of the mkdir that made a folder
+    std::map<std::string, int> entries;          // a folder's entries now
+    std::map<std::string, int> durable;          // as last flushed
     std::map<std::string, std::set<int>> since;  // bindings made since (kNone: unlinked)
 };
 
@@ -245,6 +245,12 @@ private:
         return *table;
     }
 
+    // The call's i-th path; empty for a call printed without it.
+    static const std::string& PathArg(const TracedCall& call, size_t i) {
+        static const std::string none;
+        return i < call.paths.size() ? call.paths[i] : none;
+    }
+
     static int LeadingNumber(const std::string& printed) {
         char* end = nullptr;
         const long value = std::strtol(printed.c_str(), &end, 10);
@@ -313,7 +319,7 @@ private:
     }
 
     void Open(const TracedCall& call, const std::string& flags) {
-        const std::string& path = call.paths[0];
+        const std::string& path = PathArg(call, 0);
         if (path.empty() || !(InScope(path) || path == parent_))
             return;
         int node = kNone;
@@ -349,6 +355,13 @@ private:
         }
         if (!call.returned || call.value < 0)
             return;
+        if (n == "sync") {
+            for (size_t i = 0; i < nodes_.size(); ++i)
+                Flush(static_cast<int>(i));
+            return;
+        }
+        if (a.empty())
+            return;  // every other call the model follows names a file or a descriptor
         if (n == "open" && a.size() >= 2)
             return Open(call, a[1]);
         if ((n == "openat" || n == "openat2") && a.size() >= 3)
@@ -390,7 +403,7 @@ private:
             return;
         }
         if (n == "truncate") {
-            const int node = InScope(call.paths[0]) ? NodeAt(call.paths[0]) : kNone;
+            const int node = InScope(PathArg(call, 0)) ? NodeAt(PathArg(call, 0)) : kNone;
             if (node != kNone)
                 Change(node, std::string());
             return;
@@ -401,7 +414,7 @@ private:
                 Flush(node);
             return;
         }
-        if (n == "sync" || n == "syncfs") {
+        if (n == "syncfs") {
             for (size_t i = 0; i < nodes_.size(); ++i)
                 Flush(static_cast<int>(i));
             return;
@@ -413,29 +426,29 @@ private:
         if (n == "unlink" || n == "unlinkat" || n == "rmdir") {
             int dir = 0;
             std::string name;
-            if (InScope(call.paths[0]) && Locate(call.paths[0], call, &dir, &name))
+            if (InScope(PathArg(call, 0)) && Locate(PathArg(call, 0), call, &dir, &name))
                 Bind(dir, name, kNone, call.line);
             return;
         }
         if (n == "mkdir" || n == "mkdirat") {
             int dir = 0;
             std::string name;
-            if (!InScope(call.paths[0]) || !Locate(call.paths[0], call, &dir, &name))
+            if (!InScope(PathArg(call, 0)) || !Locate(PathArg(call, 0), call, &dir, &name))
                 return;
-            const int node = NewNode(true, Relative(call.paths[0]), true);
+            const int node = NewNode(true, Relative(PathArg(call, 0)), true);
             nodes_[node].made = call.line;
             ++report_.foldersMade;
             Bind(dir, name, node, call.line);
             return;
         }
         if ((n == "symlink" || n == "symlinkat" || n == "mknod" || n == "mknodat") &&
-            InScope(call.paths[0]))
+            InScope(PathArg(call, 0)))
             Error(call, "a kind of file the model does not follow");
     }
 
     void Rename(const TracedCall& call) {
-        const std::string& from = call.paths[0];
-        const std::string& to = call.paths[1];
+        const std::string& from = PathArg(call, 0);
+        const std::string& to = PathArg(call, 1);
         if (!InScope(from) && !InScope(to))
             return;
         if (call.args.size() >= 5 && call.args[4].find("RENAME_EXCHANGE") != std::string::npos) {
@@ -460,11 +473,11 @@ private:
     }
 
     void Link(const TracedCall& call) {
-        const std::string& to = call.paths[1];
+        const std::string& to = PathArg(call, 1);
         if (!InScope(to))
             return;
         int node = kNone;
-        const std::string& source = call.paths[0];
+        const std::string& source = PathArg(call, 0);
         const bool emptyPath =
             call.args.size() >= 5 && call.args[4].find("AT_EMPTY_PATH") != std::string::npos;
         const size_t fdAt = source.find("/fd/");
@@ -628,8 +641,8 @@ private:
         // d: a status file saying Succeeded vouches for every table, the main file and photo.
         for (const std::string& status : kStatusFiles) {
             for (int node : Possible(top, status)) {
-                if (node == kNone || !nodes_[node].fromRun ||
-                    nodes_[node].head.find("Succeeded") == std::string::npos)
+                // head holds this run's writes only: an old Succeeded is rule e's.
+                if (node == kNone || nodes_[node].head.find("Succeeded") == std::string::npos)
                     continue;
                 if (report_.succeeded == 0)
                     report_.succeeded = call.line;

@@ -234,6 +234,11 @@ BridgeResult Workbench::Run(const ScenarioRun& run, const std::string& folder,
     runner.env("ODBCSYSINI", Path("sis")).env("ODBCINI", Path("sis/odbc.ini"));
     std::vector<std::string> args;
     if (!tracer.empty()) {
+        // LeakSanitizer cannot work under ptrace: a sanitized program traced by
+        // strace would end in a fatal error at its exit.
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        runner.env("LSAN_OPTIONS",
+                   std::string(lsan != nullptr ? std::string(lsan) + ":" : "") + "detect_leaks=0");
         args.assign(tracer.begin() + 1, tracer.end());
         args.push_back(KORVATH_BRIDGE);
     }
