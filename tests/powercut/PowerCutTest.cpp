@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,8 @@ std::string Shape(const TracedCall& call, const std::string& folder) {
 
 struct CutPlan {
     std::string syscall;  // the call SIGKILL comes at (it does not run)
-    long when = 0;        // its count in its thread
+    std::string path;     // a path it names, relative to the folder ("/Attendance", "")
+    long when = 0;        // its count among its thread's calls of that name on that path
     std::string shape;    // Shape() of that call
 };
 
@@ -125,9 +127,21 @@ bool IsNaming(const std::string& name) {
            name == "linkat";
 }
 
+// The first path a call names within folder, as printed; empty when none. A path
+// printed with a trailing slash is passed over: strace -P would match it in both
+// forms, the count here in one.
+std::string PathWithin(const TracedCall& call, const std::string& folder) {
+    for (const std::string& raw : call.rawPaths)
+        if (Within(raw, folder) && raw.back() != '/')
+            return raw;
+    return std::string();
+}
+
 // Where in the run to stop it: at the call that names the update file (so that it
-// does not run), or at the next call its thread makes after the update file got
-// its name, the cache's last commit or the naming of SchoolConfig.xml.
+// does not run), or at the first call on the folder its thread makes after the
+// update file got its name, the cache's last commit or the naming of
+// SchoolConfig.xml. Calls are counted on one path only (strace -P): how often a
+// thread makes a call at all can vary from run to run, how often on one file not.
 bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, CutPlan* plan,
              std::string* why) {
     const std::vector<TracedCall>& calls = record.calls;
@@ -155,19 +169,28 @@ bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, Cu
     }
     size_t stop = target;
     if (cut != Cut::BeforeUpdateName) {
-        for (stop = target + 1; stop < calls.size() && calls[stop].tid != calls[target].tid;
-             ++stop) {
-        }
+        for (stop = target + 1; stop < calls.size(); ++stop)
+            if (calls[stop].tid == calls[target].tid && !PathWithin(calls[stop], folder).empty())
+                break;
         if (stop == calls.size()) {
-            *why = "the run makes no call after " + calls[target].text;
+            *why = "the run makes no call on the folder after " + calls[target].text;
             return false;
         }
     }
+    const std::string path = PathWithin(calls[stop], folder);
+    if (path.empty()) {
+        *why = "the cut's call names no path in the folder: " + calls[stop].text;
+        return false;
+    }
     plan->syscall = calls[stop].name;
+    plan->path = path.substr(folder.size());
     plan->when = 0;
-    for (size_t i = 0; i <= stop; ++i)
-        if (calls[i].tid == calls[stop].tid && calls[i].name == plan->syscall)
+    for (size_t i = 0; i <= stop; ++i) {
+        const std::vector<std::string>& raw = calls[i].rawPaths;
+        if (calls[i].tid == calls[stop].tid && calls[i].name == plan->syscall &&
+            std::find(raw.begin(), raw.end(), path) != raw.end())
             ++plan->when;
+    }
     plan->shape = Shape(calls[stop], folder);
     return true;
 }
@@ -225,26 +248,21 @@ protected:
             ASSERT_EQ(disk.Failure(), "");
             const std::string out = disk.MountPoint() + "/out";
             if (folderBefore) {
+                // The earlier runs' output is on the disk before the run starts.
                 ASSERT_TRUE(CopyTree(before, out));
-                ASSERT_TRUE(
-                    SyncFileSystem(disk.MountPoint()));  // the earlier runs' output is on the disk
+                ASSERT_TRUE(SyncFileSystem(disk.MountPoint()));
             }
             if (cut == Cut::AfterRun) {
                 const BridgeResult finished = bench_.Run(run, out, cutLogs_);
                 ASSERT_EQ(finished.exitCode, 0) << finished.out << finished.err;
             } else {
                 const std::string cutRecord = bench_.Path("cut-record");
+                const std::string inject =
+                    "inject=" + plan.syscall + ":signal=SIGKILL:when=" + std::to_string(plan.when);
                 const std::vector<std::string> injector{
-                    StracePath(),
-                    "-f",
-                    "-qq",
-                    "-y",
-                    "-o",
-                    cutRecord,
-                    "-e",
-                    "trace=" + plan.syscall,
-                    "-e",
-                    "inject=" + plan.syscall + ":signal=SIGKILL:when=" + std::to_string(plan.when)};
+                    StracePath(), "-f",  "-qq",           "-y", "-o",
+                    cutRecord,    "-P",  out + plan.path, "-e", "trace=" + plan.syscall,
+                    "-e",         inject};
                 const BridgeResult killed = bench_.Run(run, out, cutLogs_, injector);
                 ASSERT_FALSE(killed.timedOut);
                 ASSERT_EQ(killed.exitCode, -1)

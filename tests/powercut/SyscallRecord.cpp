@@ -358,6 +358,12 @@ SyscallRecord ReadSyscallRecord(const std::string& text, const std::string& watc
             continue;
         }
         ResolvePaths(&call, &cwd);
+        for (const std::string& arg : call.args) {
+            std::string raw;
+            int fd = 0;
+            if (Unquote(arg, &raw) || ParseDescriptor(arg, &fd, &raw))
+                call.rawPaths.push_back(raw);
+        }
         record.calls.push_back(std::move(call));
     }
     for (const auto& [tid, begun] : pending) {

@@ -25,6 +25,9 @@ struct TracedCall {
     // old and the new name, or the file behind a descriptor argument. Empty where
     // a path cannot be told (a relative path before the working folder is known).
     std::vector<std::string> paths;
+    // Every string argument unquoted and every descriptor's path, as printed
+    // (not normalized): what strace -P compares a path with.
+    std::vector<std::string> rawPaths;
     std::string text;  // the call as printed, for messages
 };
 
