@@ -17,13 +17,15 @@ build_packages=(
   unixodbc-dev
   libmagick++-6.q16-dev
 )
-# The tests, the sample SIS, the server tests, the benchmarks and the fuzz targets.
+# The tests, the sample SIS, the server tests, the benchmarks and the fuzz targets;
+# strace and a loop-mounted ext4 (e2fsprogs, util-linux, mount) for the power-cut tests.
 test_packages=(
   sqlite3
   unixodbc libsqliteodbc tdsodbc
   postgresql odbc-postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   faketime time
+  strace e2fsprogs util-linux mount
   clang libfuzzer-14-dev
 )
 
