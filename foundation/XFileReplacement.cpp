@@ -66,8 +66,11 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlu
     FlushOrThrow(target);
     std::string source = SystemPath(temporary_);
     std::string name = SystemPath(target);
-    // A hard link is made only while the name is free, in one step.
+    // A hard link is made only while the name is free, in one step. The new
+    // name is flushed before the old one goes: changes to one folder's entries
+    // may reach the disk in any order, and a cut must leave one of the two.
     if (link(source.c_str(), name.c_str()) == 0) {
+        if (folder == kFlushFolder) XFileSync::FolderOf(name);
         unlink(source.c_str());
     } else {
         if (errno == EEXIST) return false;
@@ -78,9 +81,9 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlu
             XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", target.GetPath(),
                    XSystemError::Text(error).c_str());
         }
+        if (folder == kFlushFolder) XFileSync::FolderOf(name);
     }
     done_ = true;
-    if (folder == kFlushFolder) XFileSync::FolderOf(name);
     return true;
 }
 

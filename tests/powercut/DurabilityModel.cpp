@@ -52,6 +52,18 @@ Role RoleOf(const std::string& relative) {
     return Role::Other;
 }
 
+// "Update ....GRU.<generation>.tmp": an update file whose rows the cache's next
+// commit marks, waiting whole for its name.
+bool IsPendingUpdate(const std::string& relative) {
+    if (relative.find('/') != std::string::npos || relative.rfind("Update ", 0) != 0 || !EndsWith(relative, ".tmp"))
+        return false;
+    const size_t gru = relative.find(".GRU.");
+    if (gru == std::string::npos)
+        return false;
+    const std::string generation = relative.substr(gru + 5, relative.size() - 4 - gru - 5);
+    return !generation.empty() && generation.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool IsImport(Role role) {
     return role == Role::Table || role == Role::MainFile || role == Role::Update ||
            role == Role::Config || role == Role::Photo;
@@ -296,6 +308,10 @@ private:
             update_ = relative;
             if (report_.updateNamed == 0)
                 report_.updateNamed = line;
+        }
+        if (IsPendingUpdate(relative)) {
+            pending_ = relative;
+            pendingNode_ = node;
         }
     }
 
@@ -613,11 +629,16 @@ private:
             for (const Violation& doubt : Doubts(relative, node, rule, because))
                 Report(call, doubt);
         };
-        // b: the cache's last commit vouches for the update file.
-        if (commitLine_ != 0 && call.line >= commitLine_ && namesUpdate_)
-            vouch(update_, update, 'b',
-                  "once the cache's last commit (line " + std::to_string(commitLine_) +
-                      ") may survive");
+        // b: the cache's last commit vouches for the update file, under its
+        // final name or under the pending name the run gave it before the commit.
+        if (commitLine_ != 0 && call.line >= commitLine_ && namesUpdate_) {
+            const std::string because =
+                "once the cache's last commit (line " + std::to_string(commitLine_) + ") may survive";
+            const std::vector<Violation> final = Doubts(update_, update, 'b', because);
+            if (!final.empty() && (pending_.empty() || !Doubts(pending_, pendingNode_, 'b', because).empty()))
+                for (const Violation& doubt : final)
+                    Report(call, doubt);
+        }
         // c: the new SchoolConfig.xml vouches for the update file and the cache's commit.
         if (configLine_ != 0 && call.line >= configLine_) {
             const std::string because = "once the new SchoolConfig.xml (line " +
@@ -678,6 +699,8 @@ private:
     std::map<std::string, int> oldStatus_;  // status files from before the run
     std::map<std::string, int> named_;      // import files the run named, by relative path
     std::string update_;                    // the update file the run named last
+    std::string pending_;                   // the name the update file waited under for the cache's commit
+    int pendingNode_ = -1;
     size_t firstImport_ = 0;
     size_t commitLine_ = 0;
     size_t configLine_ = 0;

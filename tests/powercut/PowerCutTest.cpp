@@ -31,7 +31,9 @@ using namespace powercut;
 
 namespace {
 
-enum class Cut { BeforeUpdateName, AfterUpdateName, AfterCacheCommit, AfterConfigName, AfterRun };
+// In a run's order: the update file waiting whole under its pending name for the
+// cache's commit that marks its rows, that commit, the file's final name.
+enum class Cut { AfterPendingName, AfterCacheCommit, BeforeUpdateName, AfterUpdateName, AfterConfigName, AfterRun };
 
 struct CutCase {
     size_t run;  // index into Scenario()
@@ -46,6 +48,8 @@ void PrintTo(const CutCase& c, std::ostream* out) {
 
 const char* CutName(Cut cut) {
     switch (cut) {
+        case Cut::AfterPendingName:
+            return "AfterPendingName";
         case Cut::BeforeUpdateName:
             return "BeforeUpdateName";
         case Cut::AfterUpdateName:
@@ -69,7 +73,7 @@ std::vector<CutCase> Cases() {
 #else
     std::vector<CutCase> cases;
     for (size_t run = 0; run < 3; ++run)
-        for (Cut cut : {Cut::BeforeUpdateName, Cut::AfterUpdateName, Cut::AfterCacheCommit,
+        for (Cut cut : {Cut::AfterPendingName, Cut::AfterCacheCommit, Cut::BeforeUpdateName, Cut::AfterUpdateName,
                         Cut::AfterConfigName, Cut::AfterRun})
             cases.push_back({run, cut});
     return cases;
@@ -139,7 +143,7 @@ std::string PathWithin(const TracedCall& call, const std::string& folder) {
 
 // Where in the run to stop it: at the call that names the update file (so that it
 // does not run), or at the first call on the folder its thread makes after the
-// update file got its name, the cache's last commit or the naming of
+// update file got its pending name or its name, the cache's last commit or the naming of
 // SchoolConfig.xml. Calls are counted on one path only (strace -P): how often a
 // thread makes a call at all can vary from run to run, how often on one file not.
 bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, CutPlan* plan,
@@ -156,6 +160,10 @@ bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, Cu
         if ((cut == Cut::BeforeUpdateName || cut == Cut::AfterUpdateName) &&
             target == calls.size() && Within(named, folder) && name.rfind("Update ", 0) == 0 &&
             name.size() > 4 && name.compare(name.size() - 4, 4, ".GRU") == 0)
+            target = i;
+        if (cut == Cut::AfterPendingName && target == calls.size() && Within(named, folder) &&
+            name.rfind("Update ", 0) == 0 && name.find(".GRU.") != std::string::npos &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0 && name.size() > name.find(".GRU.") + 9)
             target = i;
         if (cut == Cut::AfterCacheCommit && (call.name == "unlink" || call.name == "unlinkat") &&
             !call.paths.empty() && call.paths[0] == folder + "/Attendance/Attendance.db-journal")
