@@ -1,4 +1,5 @@
 #include "PowerCutSupport.h"
+#include "TimeMarks.h"
 
 #include <sqlite3.h>
 
@@ -24,39 +25,6 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool Digit(const std::string& text, size_t at) {
-    return at < text.size() && text[at] >= '0' && text[at] <= '9';
-}
-
-// Times of day (h:mm:ss, hh:mm:ss) and 14-digit stamps become marks, so that two
-// runs of one input compare equal whatever their clocks said.
-std::string MarkTimes(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if ((i == 0 || !Digit(text, i - 1)) && Digit(text, i)) {
-            size_t run = i;
-            while (Digit(text, run))
-                ++run;
-            if (run - i == 14) {
-                out += "<stamp>";
-                i = run;
-                continue;
-            }
-            if ((run - i == 1 || run - i == 2) && run + 5 < text.size() && text[run] == ':' &&
-                Digit(text, run + 1) && Digit(text, run + 2) && text[run + 3] == ':' &&
-                Digit(text, run + 4) && Digit(text, run + 5) && !Digit(text, run + 6)) {
-                out += "<time>";
-                i = run + 6;
-                continue;
-            }
-            out.append(text, i, run - i);
-            i = run;
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;

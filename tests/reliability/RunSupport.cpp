@@ -1,4 +1,5 @@
 #include "RunSupport.h"
+#include "TimeMarks.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -56,38 +57,6 @@ bool IsText(const std::string& name) {
     return false;
 }
 
-bool Digit(const std::string& t, size_t i) { return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); }
-
-// hh:mm:ss (or h:mm:ss) and runs of exactly 14 digits become marks.
-std::string MarkTimes(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const bool atStart = i == 0 || !Digit(text, i - 1);
-        if (atStart && Digit(text, i)) {
-            size_t run = i;
-            while (Digit(text, run)) ++run;
-            if (run - i == 14) {
-                out += "<stamp>";
-                i = run;
-                continue;
-            }
-            const size_t hour = run - i;
-            if ((hour == 1 || hour == 2) && run + 5 < text.size() + 0 && text[run] == ':' && Digit(text, run + 1) &&
-                Digit(text, run + 2) && text[run + 3] == ':' && Digit(text, run + 4) && Digit(text, run + 5) &&
-                !Digit(text, run + 6)) {
-                out += "<time>";
-                i = run + 6;
-                continue;
-            }
-            out.append(text, i, run - i);
-            i = run;
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
