@@ -451,6 +451,9 @@ private:
     std::unique_ptr<XFileReplacement> updateReplacement;
     // Gives the update file the name it was opened for, or the next free one.
     void NameUpdateFile();
+    // NameUpdateFile for a file under its pending name, whose rows are marked:
+    // when naming fails, the file stays where it is for the next run.
+    void NamePendingUpdateFile();
     // At the start: names each update file that waits under its pending name
     // and whose marks the cache's record vouches for, and removes the others.
     void NamePendingUpdateFiles();

@@ -197,10 +197,14 @@ void GRXWriter::EndUpdate() {
     pending.SetName(updateFileName + "." + XString(static_cast<int>(pendingRecord.generation)) + ".tmp");
     updateReplacement->RenameTemporary(pending);
     CommitAttendanceMarks();
+    // The next run names it, or removes it when the marks did not commit.
+    NamePendingUpdateFile();
+}
+
+void GRXWriter::NamePendingUpdateFile() {
     try {
         NameUpdateFile();
     } catch (...) {
-        // The next run names it, or removes it when the marks did not commit.
         updateReplacement->Keep();
         updateReplacement.reset();
         throw;
@@ -248,7 +252,7 @@ void GRXWriter::NamePendingUpdateFiles() {
             updateReplacement.reset();
             continue;
         }
-        NameUpdateFile();
+        NamePendingUpdateFile();
         PutLog(7, XString("Update file ") + updateFileName + ", whose rows a stopped run had marked as sent, named.");
     }
 }
