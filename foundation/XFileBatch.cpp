@@ -3,12 +3,10 @@
 #include <set>
 
 #include "XException.h"
-#include "XFile.h"
 #include "XFileSync.h"
 
-size_t XFileBatch::Add(std::unique_ptr<XFileReplacement> replacement, const XFileSpec& target) {
+void XFileBatch::Add(std::unique_ptr<XFileReplacement> replacement, const XFileSpec& target) {
     entries_.push_back(Entry{std::move(replacement), target});
-    return entries_.size() - 1;
 }
 
 std::vector<XFileBatch::Outcome> XFileBatch::CommitWithoutReplacing() {
@@ -17,17 +15,8 @@ std::vector<XFileBatch::Outcome> XFileBatch::CommitWithoutReplacing() {
     // flushes that follow find most of the data written already.
     for (const Entry& entry : entries_)
         XFileSync::StartFile(XFileSpec::SystemPath(entry.replacement->GetTemporary().GetPath()));
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (const int error = entries_[i].replacement->FlushTemporary()) {
-            outcomes[i].state = kFailed;
-            outcomes[i].reason = std::string("Error writing to file: ") + entries_[i].target.GetPath() + " (" +
-                                 XFile::ErrorText(error) + ")";
-            entries_[i].replacement->Discard();
-        }
-    }
     std::set<std::string> folders;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (outcomes[i].state == kFailed) continue;
         try {
             if (!entries_[i].replacement->CommitWithoutReplacing(entries_[i].target,
                                                                  XFileReplacement::kFolderFlushedByCaller)) {

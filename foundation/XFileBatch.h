@@ -4,9 +4,9 @@
 // A school's photos are thousands of small files. Flushed and named one by one,
 // each would wait for the disk on its own, and its folder once more. A batch
 // takes the files written under their temporary names, starts the disk on all
-// of them, flushes them, names each one that reached the disk (never replacing
-// a file that has its name) and flushes each folder once. A file that cannot be
-// flushed is never named: its temporary file goes, and the outcome says why.
+// of them, then flushes and names each one (never replacing a file that has its
+// name) and flushes each folder once. A file that cannot be flushed is never
+// named: its temporary file goes, and the outcome says why.
 //
 // One thread; no locks.
 #pragma once
@@ -35,8 +35,8 @@ public:
     XFileBatch& operator=(const XFileBatch&) = delete;
 
     // Takes a replacement whose temporary file is written and closed, to be
-    // named target when the batch commits; returns its index in the outcomes.
-    size_t Add(std::unique_ptr<XFileReplacement> replacement, const XFileSpec& target);
+    // named target when the batch commits; its outcome comes in the order added.
+    void Add(std::unique_ptr<XFileReplacement> replacement, const XFileSpec& target);
     size_t Count() const { return entries_.size(); }
 
     // Names every file of the batch, in the order added; an outcome per file.

@@ -37,10 +37,6 @@ public:
     // fails (the temporary file is then removed).
     void Commit();
 
-    // Flushes the temporary file now; 0, or the system's reason. A later
-    // commit does not flush it again.
-    int FlushTemporary();
-
     // Gives the temporary file the name of target only while no file has that
     // name (letter case ignored, as the system finds names): an existing file
     // is never replaced. False when the name is taken; the temporary file then
@@ -60,6 +56,8 @@ public:
     void Keep() { done_ = true; }
 
 private:
+    // Flushes the temporary file once; 0, or the system's reason.
+    int FlushTemporary();
     // Throws the failed flush of the file to be named target.
     void FlushOrThrow(const XFileSpec& target);
 
