@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "FileTestSupport.h"
@@ -128,4 +129,63 @@ TEST_F(XFileReplacementTest, AFileThatCannotBeFlushedIsNeverNamed) {
     }
     EXPECT_EQ(ReadAll(Path("grx/students.grt")), "old");
     EXPECT_FALSE(IsThere(Path("grx/Update 1.GRU")));
+}
+
+// A name given is kept when the folder cannot be flushed after it: the run fails
+// as a write that failed, and nothing is removed. Where a hard link gave the
+// name, both names stay, so that one is there whatever a cut keeps.
+TEST_F(XFileReplacementTest, AFolderThatCannotBeFlushedAfterTheNameFailsAndRemovesNothing) {
+    std::filesystem::create_directories(Path("grx"));
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "Commit" : "CommitWithoutReplacing");
+        const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
+        XFileReplacement replacement(target);
+        WriteAll(replacement.GetTemporary().GetPath(), "new");
+        XFileSync::FailNextFolder(EIO);
+        try {
+            if (replace)
+                replacement.Commit();
+            else
+                replacement.CommitWithoutReplacing(target);
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            EXPECT_EQ("Error flushing the folder of file: " + std::string(target.GetPath()) + " (Input/output error)",
+                      std::string(e.what()));
+        }
+        replacement.Discard();
+        EXPECT_EQ(ReadAll(target.GetPath()), "new");
+        EXPECT_EQ(IsThere(replacement.GetTemporary().GetPath()), !replace);
+    }
+}
+
+// A file under its pending name is the caller's to keep: neither a failed naming
+// nor the replacement's end removes it, and a later replacement names it with
+// the folder's flush alone (its data reached the disk before that name).
+TEST_F(XFileReplacementTest, AFileRenamedAsPendingIsNeverRemoved) {
+    std::filesystem::create_directories(Path("grx"));
+    const XFileSpec target(Path("grx/Update 1.GRU").c_str());
+    const XFileSpec pending(Path("grx/Update 1.GRU.4.tmp").c_str());
+    {
+        XFileReplacement replacement(target);
+        WriteAll(replacement.GetTemporary().GetPath(), "rows");
+        replacement.RenameTemporary(pending);
+        EXPECT_THROW(replacement.CommitWithoutReplacing(XFileSpec(Path("gone/Update 1.GRU").c_str())), XException);
+        replacement.Discard();
+    }
+    EXPECT_EQ(ReadAll(pending.GetPath()), "rows");
+    {
+        // The pending name's folder flush fails: the run fails, the file stays.
+        XFileReplacement replacement(XFileSpec(Path("grx/Update 2.GRU").c_str()));
+        WriteAll(replacement.GetTemporary().GetPath(), "more rows");
+        XFileSync::FailNextFolder(EIO);
+        EXPECT_THROW(replacement.RenameTemporary(XFileSpec(Path("grx/Update 2.GRU.5.tmp").c_str())), XException);
+    }
+    EXPECT_EQ(ReadAll(Path("grx/Update 2.GRU.5.tmp")), "more rows");
+
+    std::unique_ptr<XFileReplacement> kept = XFileReplacement::Kept(target, pending);
+    XFileSync::FailNextData(EIO);  // a flush of its data would fail
+    EXPECT_TRUE(kept->CommitWithoutReplacing(target));
+    XFileSync::FailNextData(0);
+    EXPECT_EQ(ReadAll(target.GetPath()), "rows");
+    EXPECT_FALSE(IsThere(pending.GetPath()));
 }
