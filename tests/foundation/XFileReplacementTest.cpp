@@ -105,56 +105,50 @@ TEST_F(XFileReplacementTest, ARefusedRenameGivesTheSystemsText) {
 
 // A file whose data the disk refuses never gets its name: a power cut would
 // leave the name with none of the bytes. It fails as a write that failed, and
-// the file that had the name stays as it was.
-TEST_F(XFileReplacementTest, AFileThatCannotBeFlushedIsNeverNamed) {
+// the file that had the name stays as it was. A name given is kept when the
+// folder cannot be flushed after it: the run fails all the same, and nothing is
+// removed; where a hard link gave the name, both names stay, so that one is
+// there whatever a cut keeps.
+TEST_F(XFileReplacementTest, AFileOrAFolderThatCannotBeFlushedFailsTheName) {
+    const struct Case {
+        const char* what;
+        bool folder;          // the folder's flush fails, else the file's
+        const char* message;  // before the path
+    } cases[] = {
+        {"the file's data", false, "Error writing to file: "},
+        {"the folder after the name", true, "Error flushing the folder of file: "},
+    };
     std::filesystem::create_directories(Path("grx"));
-    WriteAll(Path("grx/students.grt"), "old");
-    for (const bool replace : {true, false}) {
-        SCOPED_TRACE(replace ? "Commit" : "CommitWithoutReplacing");
-        const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
-        XFileReplacement replacement(target);
-        WriteAll(replacement.GetTemporary().GetPath(), "new");
-        XFileSync::FailNextData(EIO);
-        try {
-            if (replace)
-                replacement.Commit();
+    for (const Case& c : cases) {
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (replace ? ", Commit" : ", CommitWithoutReplacing"));
+            WriteAll(Path("grx/students.grt"), "old");
+            std::filesystem::remove(Path("grx/Update 1.GRU"));
+            const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
+            XFileReplacement replacement(target);
+            WriteAll(replacement.GetTemporary().GetPath(), "new");
+            if (c.folder)
+                XFileSync::FailNextFolder(EIO);
             else
-                replacement.CommitWithoutReplacing(target);
-            ADD_FAILURE() << "no exception";
-        } catch (const XException& e) {
-            EXPECT_EQ("Error writing to file: " + std::string(target.GetPath()) + " (Input/output error)",
-                      std::string(e.what()));
-        }
-        EXPECT_FALSE(IsThere(replacement.GetTemporary().GetPath()));
-    }
-    EXPECT_EQ(ReadAll(Path("grx/students.grt")), "old");
-    EXPECT_FALSE(IsThere(Path("grx/Update 1.GRU")));
-}
-
-// A name given is kept when the folder cannot be flushed after it: the run fails
-// as a write that failed, and nothing is removed. Where a hard link gave the
-// name, both names stay, so that one is there whatever a cut keeps.
-TEST_F(XFileReplacementTest, AFolderThatCannotBeFlushedAfterTheNameFailsAndRemovesNothing) {
-    std::filesystem::create_directories(Path("grx"));
-    for (const bool replace : {true, false}) {
-        SCOPED_TRACE(replace ? "Commit" : "CommitWithoutReplacing");
-        const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
-        XFileReplacement replacement(target);
-        WriteAll(replacement.GetTemporary().GetPath(), "new");
-        XFileSync::FailNextFolder(EIO);
-        try {
-            if (replace)
-                replacement.Commit();
+                XFileSync::FailNextData(EIO);
+            try {
+                if (replace)
+                    replacement.Commit();
+                else
+                    replacement.CommitWithoutReplacing(target);
+                ADD_FAILURE() << "no exception";
+            } catch (const XException& e) {
+                EXPECT_EQ(c.message + std::string(target.GetPath()) + " (Input/output error)", std::string(e.what()));
+            }
+            replacement.Discard();
+            EXPECT_EQ(IsThere(replacement.GetTemporary().GetPath()), c.folder && !replace);
+            if (c.folder)
+                EXPECT_EQ(ReadAll(target.GetPath()), "new");
+            else if (replace)
+                EXPECT_EQ(ReadAll(target.GetPath()), "old");
             else
-                replacement.CommitWithoutReplacing(target);
-            ADD_FAILURE() << "no exception";
-        } catch (const XException& e) {
-            EXPECT_EQ("Error flushing the folder of file: " + std::string(target.GetPath()) + " (Input/output error)",
-                      std::string(e.what()));
+                EXPECT_FALSE(IsThere(target.GetPath()));
         }
-        replacement.Discard();
-        EXPECT_EQ(ReadAll(target.GetPath()), "new");
-        EXPECT_EQ(IsThere(replacement.GetTemporary().GetPath()), !replace);
     }
 }
 

@@ -203,6 +203,17 @@ const std::vector<FaultCase>& FaultCases() {
              return FlushAfter(r, PendingName(r, folder), folder);
          },
          "error=EINVAL", false, "cannot be flushed to the disk (Invalid argument)"},
+        // After the update file's name: the run fails with both names left,
+        // and the next run drops the pending one once the folder is flushed.
+        {"FolderFlushAfterTheUpdateName",
+         [](const SyscallRecord& r, const std::string& folder) {
+             const size_t named = FindCall(r, PendingName(r, folder), [&](const TracedCall& call) {
+                 const std::string name = fs::path(NewName(call)).filename().string();
+                 return Within(NewName(call), folder) && name.rfind("Update ", 0) == 0 && EndsWith(name, ".GRU");
+             });
+             return FlushAfter(r, named, folder);
+         },
+         "error=EIO", true, "Error flushing the folder of file: "},
         // The status file holds its line, but its name may not outlive a cut:
         // said on standard error, the run's own exit code kept.
         {"FolderFlushAfterTheStatusFile",

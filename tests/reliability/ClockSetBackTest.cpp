@@ -71,6 +71,16 @@ std::string LogsOf(std::string folder) {
     return folder + "-logs";
 }
 
+// An attendance run into folder in a time zone, its clock at now (local time).
+void RunInZone(const std::string& folder, const char* zone, const char* now) {
+    BridgeRunner bridge;
+    bridge.env("ODBCSYSINI", std::getenv("ODBCSYSINI")).env("ODBCINI", std::getenv("ODBCINI"));
+    std::vector<std::string> args = RunArguments(folder);
+    args.push_back("--att");
+    const BridgeResult r = bridge.env("TZ", zone).fakeTime(std::string("@") + now).run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
 // Every line of the update file is dated on or before day, and the log says
 // that the cache holds newer rows than the run reads.
 void ExpectNothingSentAfter(const std::string& day, const std::string& newest, const std::string& update,
@@ -115,24 +125,16 @@ TEST_F(ClockSetBackTest, AZoneChangedAcrossMidnightSendsNothingAfterTheLocalDay)
     // midnight UTC reads and caches.
     ChangeSampleSis("INSERT INTO attend (suniq, meetuniq, ddate, attendc) SELECT suniq, meetuniq, '2026-03-11', "
                     "attendc FROM attend WHERE ddate = '2026-03-10'");
-    BridgeRunner bridge;
-    bridge.env("ODBCSYSINI", std::getenv("ODBCSYSINI")).env("ODBCINI", std::getenv("ODBCINI"));
-    const auto run = [&](const std::string& folder, const char* zone, const char* now) {
-        std::vector<std::string> args = RunArguments(folder);
-        args.push_back("--att");
-        const BridgeResult r = bridge.env("TZ", zone).fakeTime(std::string("@") + now).run(args);
-        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    };
 
     const std::string changed = CopyOfBase("zone-changed");
     const std::string unchanged = CopyOfBase("zone-unchanged");
-    for (const std::string& folder : {changed, unchanged}) run(folder, "UTC", "2026-03-11 03:00:00");
+    for (const std::string& folder : {changed, unchanged}) RunInZone(folder, "UTC", "2026-03-11 03:00:00");
     const Files before = OutputFiles(changed);
-    run(changed, "America/Chicago", "2026-03-10 23:00:00");
+    RunInZone(changed, "America/Chicago", "2026-03-10 23:00:00");
     ExpectNothingSentAfter("2026-03-10", "2026-03-11", NewUpdateFile(before, changed), LogText(LogsOf(changed)));
 
     // Then both on the right day.
-    for (const std::string& folder : {changed, unchanged}) run(folder, "UTC", "2026-03-11 10:00:00");
+    for (const std::string& folder : {changed, unchanged}) RunInZone(folder, "UTC", "2026-03-11 10:00:00");
     EXPECT_EQ(HostView(changed), HostView(unchanged));
     EXPECT_EQ(CacheRows(changed), CacheRows(unchanged));
 }
@@ -158,14 +160,6 @@ std::string StampOf(const std::string& name) { return name.size() >= 21 ? name.s
 // after the first, its pragma carries its name's stamp, and the host ends on the
 // SIS's code, also when it removed the first file after importing it.
 TEST_F(ClockSetBackTest, ALaterUpdateFileNeverSortsBeforeAnEarlierOne) {
-    BridgeRunner bridge;
-    bridge.env("ODBCSYSINI", std::getenv("ODBCSYSINI")).env("ODBCINI", std::getenv("ODBCINI"));
-    const auto run = [&](const std::string& folder, const char* zone, const char* now) {
-        std::vector<std::string> args = RunArguments(folder);
-        args.push_back("--att");
-        const BridgeResult r = bridge.env("TZ", zone).fakeTime(std::string("@") + now).run(args);
-        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    };
     // One row of 9 March, its code changed before each run and put back at the end.
     ChangeSampleSis("CREATE TABLE saved AS SELECT rowid AS r, attendc FROM attend WHERE rowid = "
                     "(SELECT min(rowid) FROM attend WHERE ddate = '2026-03-09')");
@@ -192,14 +186,14 @@ TEST_F(ClockSetBackTest, ALaterUpdateFileNeverSortsBeforeAnEarlierOne) {
         ChangeSampleSis("UPDATE attend SET attendc = CASE (SELECT attendc FROM saved) WHEN 'A' THEN 'T' ELSE 'A' END "
                         "WHERE rowid = (SELECT r FROM saved)");
         const Files base = OutputFiles(folder);
-        run(folder, "UTC", "2026-03-11 03:00:00");
+        RunInZone(folder, "UTC", "2026-03-11 03:00:00");
         const Files afterFirst = OutputFiles(folder);
         const std::string first = NewUpdateName(base, afterFirst);
         ASSERT_EQ(first, "Update 20260311030000.GRU");
         if (c.removeFirst) std::remove((folder + first).c_str());
 
         ChangeSampleSis("UPDATE attend SET attendc = 'E' WHERE rowid = (SELECT r FROM saved)");
-        run(folder, c.zone, c.now);
+        RunInZone(folder, c.zone, c.now);
         const Files afterSecond = OutputFiles(folder);
         const std::string second = NewUpdateName(afterFirst, afterSecond);
         ASSERT_FALSE(second.empty());
