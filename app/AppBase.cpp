@@ -129,13 +129,19 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     const auto reason = [](int error) {
         return QStringLiteral(" (") + QString::fromStdString(XFile::ErrorText(error)) + QLatin1Char(')');
     };
-    int error = 0;
-    if (!writeLogFolderFile(folder, statusName, line, &error))
-        emit writeError(QStringLiteral("Status File Error"),
-                        QStringLiteral("Could not write: ") + QDir(folder).filePath(statusName) + reason(error));
-    if (!writeLogFolderFile(folder, appFinishedFile_, QStringLiteral("finished"), &error))
-        emit writeError(QStringLiteral("Status File Error"),
-                        QStringLiteral("Could not write: ") + QDir(folder).filePath(appFinishedFile_) + reason(error));
+    const auto write = [&](const QString& name, const QString& text) {
+        int error = 0;
+        int unflushed = 0;
+        if (!writeLogFolderFile(folder, name, text, &error, &unflushed))
+            emit writeError(QStringLiteral("Status File Error"),
+                            QStringLiteral("Could not write: ") + QDir(folder).filePath(name) + reason(error));
+        else if (unflushed != 0)
+            emit writeError(QStringLiteral("Status File Error"),
+                            QStringLiteral("Written, but could not be flushed to the disk: ") +
+                                QDir(folder).filePath(name) + reason(unflushed));
+    };
+    write(statusName, line);
+    write(appFinishedFile_, QStringLiteral("finished"));
 }
 
 // ---------------------------------------------------------------- registry

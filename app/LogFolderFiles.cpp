@@ -62,8 +62,10 @@ bool closeChecked(int fd, int* error)
 // A new file beside the target, renamed over it: the host never reads half a line,
 // and whatever stood at the name (a link, a FIFO) is replaced, never written through.
 // *createError is the reason the new file could not be made (0 when it was);
-// *error the reason of whichever call failed.
-bool replaceByRename(const std::string& target, const QByteArray& bytes, int* createError, int* error)
+// *error the reason of whichever call failed; *unflushed the reason the folder
+// could not be flushed after the rename (0 when it was).
+bool replaceByRename(const std::string& target, const QByteArray& bytes, int* createError, int* error,
+                     int* unflushed)
 {
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(&temporary[0]);
@@ -81,7 +83,7 @@ bool replaceByRename(const std::string& target, const QByteArray& bytes, int* cr
     const bool closed = closeChecked(fd, written ? error : &ignored);
     if (written && closed) {
         if (std::rename(temporary.c_str(), target.c_str()) == 0) {
-            XFileSync::FolderOf(target);
+            *unflushed = XFileSync::FolderOf(target);
             return true;
         }
         *error = errno;
@@ -114,17 +116,22 @@ QString logFolderFileStamp()
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }
 
-bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text, int* error)
+bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text, int* error,
+                        int* unflushed)
 {
     int reason = 0;
     if (error == nullptr)
         error = &reason;
+    int folderReason = 0;
+    if (unflushed == nullptr)
+        unflushed = &folderReason;
+    *unflushed = 0;
     const QString where = folderOrDefault(folder);
     XFileSync::MakeFolders(systemPath(where));
     const std::string target = systemPath(latin1Path(QDir(where), fileName));
     const QByteArray bytes = text.toLatin1() + "\r\n";
     int createError = 0;
-    if (replaceByRename(target, bytes, &createError, error))
+    if (replaceByRename(target, bytes, &createError, error, unflushed))
         return true;
     if (createError != EACCES && createError != EPERM && createError != EROFS)
         return false;
@@ -146,7 +153,9 @@ bool removeLogFolderFile(const QString& folder, const QString& fileName)
     // files the run has since begun to replace.
     if (!QDir(where).remove(fileName))
         return false;
-    XFileSync::Folder(systemPath(where));
+    // The import files are whole whether or not the removal outlives a cut:
+    // a folder that cannot be flushed is only reported.
+    XFileSync::FolderOrReport(systemPath(where));
     return true;
 }
 

@@ -15,9 +15,11 @@ QString logFolderFileStamp();
 // A folder that takes no new file gets an existing regular file rewritten in place
 // instead. True when the file holds the text; otherwise *error (when given) is the
 // system's reason (errno, or XFile::kNothingWritten for a write that took nothing);
-// a flush that fails is a write that failed.
+// a flush of the file that fails is a write that failed. *unflushed (when given) is
+// the reason the folder could not be flushed after the file got its name (0 when
+// it was): the file holds the text, but a power cut may take the name back.
 bool writeLogFolderFile(const QString& folder, const QString& fileName, const QString& text,
-                        int* error = nullptr);
+                        int* error = nullptr, int* unflushed = nullptr);
 // Creates the folder when missing and deletes folder/name; true when a file was deleted.
 bool removeLogFolderFile(const QString& folder, const QString& fileName);
 // Creates the folder when missing; true when folder/name is a regular file that could

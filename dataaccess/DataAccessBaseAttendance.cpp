@@ -272,16 +272,23 @@ void DataAccessBase::CommitAttendanceMarks() {
     attendanceMarksPending = false;
     try {
         attendanceDatabase.Execute("commit transaction");
-        CacheRecordCommitted();
     } catch (const XException& e) {
-        // The update file gets its name all the same; unmarked rows are only
-        // exported again.
-        PutLog(4, XString("The exported attendance rows could not be marked: ") + e.what());
+        // The run fails before SchoolConfig.xml records the update. Whether the
+        // commit reached the disk is not known (SQLite may fail once the
+        // journal is gone): the update file waits under its pending name, and
+        // the next run names it when the cache records its generation, or
+        // removes it and sends its rows again.
         try {
             attendanceDatabase.Execute("rollback transaction");
         } catch (const XException&) {
         }
+        const char* cause = e.Detail() != nullptr && *e.Detail() ? e.Detail() : e.what();
+        throw XException((XString("The exported attendance rows could not be marked in the attendance cache (") +
+                          cause + "): the update file waits under its pending name for the next run.")
+                             .CStr(),
+                         0);
     }
+    CacheRecordCommitted();
 }
 
 void DataAccessBase::RollBackAttendanceMarks() {

@@ -14,6 +14,7 @@
 #include "XFile.h"
 #include "XFileBatch.h"
 #include "XFileReplacement.h"
+#include "XFileSync.h"
 #include "XFileSpec.h"
 
 namespace {
@@ -276,8 +277,11 @@ PhotoWriter::Result PhotoWriter::Write(const XBuffer& photo, const XString& name
         out.Close();
         if (batch != nullptr) {
             batch->Add(std::move(replacement), file);
-        } else if (!replacement->CommitWithoutReplacing(file)) {
+        } else if (!replacement->CommitWithoutReplacing(file, XFileReplacement::kFolderFlushedByCaller)) {
             return Refused(result, kExists, kNameTakenReason);
+        } else {
+            // As a batch does: a photo lost in a cut is written by the next full run.
+            XFileSync::FolderOfOrReport(XFileSpec::SystemPath(file.GetPath()));
         }
         result.outcome = kWritten;
         return result;

@@ -30,7 +30,9 @@ std::vector<XFileBatch::Outcome> XFileBatch::CommitWithoutReplacing() {
             outcomes[i].reason = e.what();
         }
     }
-    for (const std::string& folder : folders) XFileSync::Folder(folder);
+    // A photo missing after a cut is written again by the next full run: a
+    // folder that cannot be flushed is only reported.
+    for (const std::string& folder : folders) XFileSync::FolderOrReport(folder);
     entries_.clear();
     return outcomes;
 }

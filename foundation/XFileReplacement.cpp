@@ -19,6 +19,10 @@ namespace {
 // the one replaced, as opening it for writing would have emptied it.
 std::string SystemPath(const XFileSpec& file) { return XFileSpec::SystemPath(file.GetPath()); }
 
+// A file system that makes no hard links (vfat answers EPERM): the name is then
+// given by a rename, after a check of its own.
+bool NoHardLinks(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
+
 }  // namespace
 
 XFileReplacement::XFileReplacement(const XFileSpec& target) : target_(target), temporary_(target) {
@@ -27,6 +31,13 @@ XFileReplacement::XFileReplacement(const XFileSpec& target) : target_(target), t
 
 XFileReplacement::XFileReplacement(const XFileSpec& target, const XFileSpec& temporary)
     : target_(target), temporary_(temporary) {}
+
+std::unique_ptr<XFileReplacement> XFileReplacement::Kept(const XFileSpec& target, const XFileSpec& temporary) {
+    std::unique_ptr<XFileReplacement> replacement(new XFileReplacement(target, temporary));
+    replacement->flushed_ = true;
+    replacement->kept_ = true;
+    return replacement;
+}
 
 XFileReplacement::~XFileReplacement() { Discard(); }
 
@@ -48,6 +59,13 @@ void XFileReplacement::FlushOrThrow(const XFileSpec& target) {
            XFile::ErrorText(error).c_str());
 }
 
+void XFileReplacement::FlushFolderOrThrow(const std::string& name, const XFileSpec& target) {
+    const int error = XFileSync::FolderOf(name);
+    if (error == 0) return;
+    XThrow(static_cast<uint32_t>(error), "Error flushing the folder of file: %s (%s)", target.GetPath(),
+           XSystemError::Text(error).c_str());
+}
+
 void XFileReplacement::Commit() {
     if (done_) return;
     FlushOrThrow(target_);
@@ -58,7 +76,7 @@ void XFileReplacement::Commit() {
                XSystemError::Text(error).c_str());
     }
     done_ = true;
-    XFileSync::FolderOf(SystemPath(target_));
+    FlushFolderOrThrow(SystemPath(target_), target_);
 }
 
 bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlush folder) {
@@ -70,20 +88,25 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlu
     // name is flushed before the old one goes: changes to one folder's entries
     // may reach the disk in any order, and a cut must leave one of the two.
     if (link(source.c_str(), name.c_str()) == 0) {
-        if (folder == kFlushFolder) XFileSync::FolderOf(name);
+        done_ = true;
+        if (folder == kFlushFolder) FlushFolderOrThrow(name, target);
         unlink(source.c_str());
-    } else {
-        if (errno == EEXIST) return false;
-        // File systems without hard links: the check and the rename are two steps.
-        if (target.Exists()) return false;
-        if (std::rename(source.c_str(), name.c_str()) != 0) {
-            const int error = errno;
-            XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", target.GetPath(),
-                   XSystemError::Text(error).c_str());
-        }
-        if (folder == kFlushFolder) XFileSync::FolderOf(name);
+        return true;
+    }
+    const int error = errno;
+    if (error == EEXIST) return false;
+    if (!NoHardLinks(error))
+        XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", target.GetPath(),
+               XSystemError::Text(error).c_str());
+    // The check and the rename are two steps here.
+    if (target.Exists()) return false;
+    if (std::rename(source.c_str(), name.c_str()) != 0) {
+        const int renameError = errno;
+        XThrow(static_cast<uint32_t>(renameError), "Could not rename file: %s (%s)", target.GetPath(),
+               XSystemError::Text(renameError).c_str());
     }
     done_ = true;
+    if (folder == kFlushFolder) FlushFolderOrThrow(name, target);
     return true;
 }
 
@@ -95,11 +118,12 @@ void XFileReplacement::RenameTemporary(const XFileSpec& to) {
                XSystemError::Text(error).c_str());
     }
     temporary_ = to;
-    XFileSync::FolderOf(SystemPath(to));
+    kept_ = true;
+    FlushFolderOrThrow(SystemPath(to), to);
 }
 
 void XFileReplacement::Discard() {
     if (done_) return;
     done_ = true;
-    std::remove(SystemPath(temporary_).c_str());
+    if (!kept_) std::remove(SystemPath(temporary_).c_str());
 }

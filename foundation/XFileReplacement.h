@@ -10,20 +10,33 @@
 // temporary file's data is flushed before it gets the name, and the folder
 // after (XFileSync). A file that cannot be flushed never gets its name and
 // fails as a write that failed: "Error writing to file: <target> (<reason>)".
+// A folder that cannot be flushed after the name was given fails too ("Error
+// flushing the folder of file: <target> (<reason>)") and removes nothing: the
+// name may or may not be on the disk.
+//
+// A temporary file can be made the caller's to keep (RenameTemporary, Kept):
+// a file whose content another record vouches for (the update file whose rows
+// the attendance cache marks as sent) must outlive every failure, so that a
+// later run can name it.
 // One thread; no locks.
 #pragma once
+
+#include <memory>
 
 #include "XFileSpec.h"
 
 class XFileReplacement {
 public:
     explicit XFileReplacement(const XFileSpec& target);
-    // A replacement whose temporary file is there already, under its own name.
-    XFileReplacement(const XFileSpec& target, const XFileSpec& temporary);
     ~XFileReplacement();
 
     XFileReplacement(const XFileReplacement&) = delete;
     XFileReplacement& operator=(const XFileReplacement&) = delete;
+
+    // A file that an earlier run flushed and then gave its own temporary name
+    // (RenameTemporary), to be named target. Naming it flushes only the folder,
+    // and nothing this replacement does removes it.
+    static std::unique_ptr<XFileReplacement> Kept(const XFileSpec& target, const XFileSpec& temporary);
 
     // Where the new content is written.
     const XFileSpec& GetTemporary() const { return temporary_; }
@@ -34,37 +47,45 @@ public:
 
     // Flushes the temporary file (closed by its writer) and renames it over the
     // target. Throws XException naming the target when the flush or the rename
-    // fails (the temporary file is then removed).
+    // fails (the temporary file is then removed), or when the folder cannot be
+    // flushed after the rename.
     void Commit();
 
     // Gives the temporary file the name of target only while no file has that
     // name (letter case ignored, as the system finds names): an existing file
     // is never replaced. False when the name is taken; the temporary file then
     // stays for another name. Throws XException naming target when the flush
-    // or the rename fails otherwise; the temporary file goes when the
-    // replacement does.
+    // or the naming fails otherwise; the temporary file goes when the
+    // replacement does, unless it is kept. When the folder cannot be flushed
+    // after the file took the name, the exception leaves both names.
     bool CommitWithoutReplacing(const XFileSpec& target, FolderFlush folder = kFlushFolder);
 
     // Flushes the temporary file and gives it another temporary name in the
     // same folder (the folder flushed after), from which the commit goes on.
-    // Throws XException naming to when the flush or the rename fails.
+    // From the rename on, the file is kept: no failure, Discard or destructor
+    // removes it. Throws XException naming to when the flush, the rename or
+    // the folder's flush fails (a file that could not be flushed is removed).
     void RenameTemporary(const XFileSpec& to);
 
-    // Removes the temporary file now; nothing is thrown.
+    // Removes the temporary file now, unless it is kept; nothing is thrown.
     void Discard();
-    // Leaves the temporary file where it is for good: another run names it.
-    void Keep() { done_ = true; }
 
 private:
+    XFileReplacement(const XFileSpec& target, const XFileSpec& temporary);
+
     // Flushes the temporary file once; 0, or the system's reason.
     int FlushTemporary();
     // Throws the failed flush of the file to be named target.
     void FlushOrThrow(const XFileSpec& target);
+    // Flushes the folder that took name (a system path); throws, naming
+    // target, when that fails.
+    static void FlushFolderOrThrow(const std::string& name, const XFileSpec& target);
 
     // done_: named or discarded, nothing left to do. flushed_: the temporary
-    // file's data is on the disk.
+    // file's data is on the disk. kept_: the temporary file is never removed.
     XFileSpec target_;
     XFileSpec temporary_;
     bool done_ = false;
     bool flushed_ = false;
+    bool kept_ = false;
 };

@@ -230,9 +230,11 @@ void XFileSpec::Create() const {
         std::string folder = SystemPath(path_);
         folder.pop_back();
         // A failure shows when the folder is used; a folder that another
-        // process made in the meantime is no failure at all. A folder made
-        // must outlive a power cut as the files put into it will.
-        if (mkdir(folder.c_str(), 0777) == 0) XFileSync::FolderOf(folder);
+        // process made in the meantime is no failure at all. A folder made is
+        // flushed into its parent; one lost with its parent in a cut takes its
+        // files with it, and the next run makes it again, so a parent that
+        // cannot be flushed is only reported.
+        if (mkdir(folder.c_str(), 0777) == 0) XFileSync::FolderOfOrReport(folder);
         return;
     }
     int fd = open(SystemPath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -12,8 +12,10 @@
 namespace {
 
 std::atomic<XFileSync::FolderReport> g_report{nullptr};
-// The error the next data flush is made to fail with; 0 for none.
+// The error the next data flush, or the next folder flush, is made to fail
+// with; 0 for none.
 std::atomic<int> g_dataFault{0};
+std::atomic<int> g_folderFault{0};
 
 // The folders reported already: a folder that refuses once refuses for every
 // file put into it, and one line says all there is to say.
@@ -69,12 +71,26 @@ void XFileSync::StartFile(const std::string& path) {
     ::close(fd);
 }
 
-void XFileSync::Folder(const std::string& path) {
-    const std::string folder = WithoutTrailingSlash(path);
+namespace {
+
+// Where a folder cannot be flushed at all: a file system without the call
+// (fsync(2) gives EINVAL and EROFS for "does not support synchronization"),
+// or a folder this process may not open or that is gone. Nothing done here
+// would ever flush it; anything else (EIO, EMFILE, ENFILE) is a flush that
+// failed this once.
+bool Unsupported(bool opening, int error) {
+    if (opening) return error == EACCES || error == EPERM || error == ENOENT;
+    return error == EINVAL || error == EROFS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Opens and flushes a folder; sets opening when the open failed. 0 or errno.
+int FlushFolder(const std::string& folder, bool* opening) {
+    *opening = false;
+    if (const int injected = g_folderFault.exchange(0)) return injected;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        Report(folder, errno);
-        return;
+        *opening = true;
+        return errno;
     }
     // A folder's entries are metadata: only fsync flushes them.
     int error = 0;
@@ -85,10 +101,30 @@ void XFileSync::Folder(const std::string& path) {
         }
     }
     ::close(fd);
-    if (error != 0) Report(folder, error);
+    return error;
 }
 
-void XFileSync::FolderOf(const std::string& path) { Folder(ParentOf(path)); }
+}  // namespace
+
+int XFileSync::Folder(const std::string& path) {
+    const std::string folder = WithoutTrailingSlash(path);
+    bool opening = false;
+    const int error = FlushFolder(folder, &opening);
+    if (error == 0) return 0;
+    if (!Unsupported(opening, error)) return error;
+    Report(folder, error);
+    return 0;
+}
+
+int XFileSync::FolderOf(const std::string& path) { return Folder(ParentOf(path)); }
+
+void XFileSync::FolderOrReport(const std::string& path) {
+    const std::string folder = WithoutTrailingSlash(path);
+    bool opening = false;
+    if (const int error = FlushFolder(folder, &opening)) Report(folder, error);
+}
+
+void XFileSync::FolderOfOrReport(const std::string& path) { FolderOrReport(ParentOf(path)); }
 
 int XFileSync::MakeFolders(const std::string& path) {
     const std::string folder = WithoutTrailingSlash(path);
@@ -104,10 +140,14 @@ int XFileSync::MakeFolders(const std::string& path) {
         const int error = errno;
         return error == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : error;
     }
-    Folder(parent);
+    // A folder lost with its parent takes its files with it, and the next
+    // run makes it again: no promise stands on this flush.
+    FolderOrReport(parent);
     return 0;
 }
 
 void XFileSync::SetFolderReport(FolderReport report) { g_report = report; }
 
 void XFileSync::FailNextData(int error) { g_dataFault = error; }
+
+void XFileSync::FailNextFolder(int error) { g_folderFault = error; }

@@ -9,10 +9,14 @@
 // is therefore flushed first: the file's data before it gets its name, the
 // folder after the name was given, removed or a folder made in it.
 //
-// A file that cannot be flushed is the caller's failure, as a write that failed.
-// A folder that refuses to be flushed (some file systems answer EINVAL) or cannot
-// be opened is no failure: it is handed to the report set with SetFolderReport,
-// once per folder, and the run goes on.
+// A file that cannot be flushed is the caller's failure, as a write that failed,
+// and so is a folder whose flush fails where a promise stands on it (EIO, no
+// descriptor left): the name just given or removed may not outlive a cut. A
+// folder that cannot be flushed here at all (a file system that answers EINVAL,
+// a folder the process may not open) fails nothing: it is handed to the report
+// set with SetFolderReport, once per folder, and the run goes on. Where no
+// promise stands on a folder's flush (a folder made, a status file removed),
+// every failure only goes to the report.
 //
 // Stateless apart from the report and the test fault. The calls may come from
 // any thread; the report is set once, before any.
@@ -36,10 +40,14 @@ public:
     // flush that follows reports what fails.
     static void StartFile(const std::string& path);
     // Flushes a folder's entries (a system path, with or without a trailing
-    // "/"). A failure goes to the report; nothing is returned.
-    static void Folder(const std::string& path);
-    // Flushes the folder that holds path (a file or a folder).
-    static void FolderOf(const std::string& path);
+    // "/"). 0 when they are on the disk, or when the folder cannot be flushed
+    // here at all (reported); else the errno of the open or the flush.
+    static int Folder(const std::string& path);
+    // Flushes the folder that holds path (a file or a folder), as Folder.
+    static int FolderOf(const std::string& path);
+    // Flushes a folder no promise stands on: every failure goes to the report.
+    static void FolderOrReport(const std::string& path);
+    static void FolderOfOrReport(const std::string& path);
     // Makes the folder at a system path with the folders above it, flushing
     // the parent of each one made, so that the folder is still there after a
     // cut. 0 when the folder is there (made or not), else the errno of the
@@ -48,7 +56,8 @@ public:
 
     static void SetFolderReport(FolderReport report);
 
-    // For tests only: the next flush of a file's data fails with error (an errno
-    // value), as a disk may refuse it.
+    // For tests only: the next flush of a file's data, or of a folder, fails
+    // with error (an errno value), as a disk may refuse it.
     static void FailNextData(int error);
+    static void FailNextFolder(int error);
 };

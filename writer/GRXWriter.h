@@ -272,9 +272,8 @@ public:
     // -- The update file, "Update YYYYMMDDHHNNSS.GRU" (GRXWriterUpdate.cpp) --
     // Update mode, start time, OpenUpdateFile.
     virtual void StartUpdate(XTextFile* file);
-    // Opens file on a free update-file name (an existing update file is never
-    // emptied: a taken name waits for the next second) under a temporary
-    // name, and writes the banner, the pragmas and the heading.
+    // Opens file under the temporary name of a new update file, stamped by
+    // NewUpdateStamp, and writes the banner, the pragmas and the heading.
     void OpenUpdateFile(XTextFile* file);
     void WriteUpdatePragma(XFile* file);
     // The data layer's CreateAttendanceFromDB: the changed cached rows.
@@ -288,7 +287,8 @@ public:
     // Commits the marks of the exported rows; the data layer makes them.
     virtual void CommitAttendanceMarks();
     // The update file of a failed run never gets its name: its temporary file
-    // goes (its rows stay unmarked in the cache and go out with the next run).
+    // goes (its rows stay unmarked in the cache and go out with the next run),
+    // unless it waits under its pending name for the next run to decide.
     void AbandonRun() override;
 
 protected:
@@ -347,10 +347,11 @@ private:
     // process's lock is rethrown, for the run to say the cache is held;
     // otherwise SQLite's text is kept for the row's error.
     void RowStatementFailed(const XException& e);
-    // "Update " + now + ".GRU" for the first second whose name (and its temporary
-    // name) is free in the GRX folder, waiting for the next second while it is not;
-    // after five seconds of waiting an XException ends the run.
-    XString FreeUpdateFileName();
+    // The stamp "YYYYMMDDHHNNSS" of a new update file: the latest of now, the
+    // second after the newest stamp in the GRX folder's names, and the second
+    // after the last stamp this cache gave; logged at level 4 when that is
+    // later than now. Throws when no second follows (9999-12-31 23:59:59).
+    XString NewUpdateStamp();
     // The heading above the table blocks, in the import file and the update file alike.
     void WriteImportFilesHeading(XFile* file);
 
@@ -403,6 +404,9 @@ private:
         // the run's last commit names the same update and may count as many
         // rows, but never carries the same generation.
         int64_t generation = 0;
+        // The stamp of the last update file whose rows the cache marked,
+        // "YYYYMMDDHHNNSS"; empty for none (a record written before it was kept).
+        XString stamp;
     };
     int heldCacheFile = -1;
     CacheRecord expectedRecord;
@@ -445,18 +449,24 @@ private:
     // SchoolConfig.xml records: the whole year is read, and a run that fails
     // while reading it keeps none of it.
     bool rereadAfterLostCache = false;
+    XString updateStamp;         // the open update file's stamp, in its name and its pragma
     XString updateFileName;      // the name the open update file gets when it is complete
     // The open update file's temporary name; a run that fails before EndUpdate
     // leaves no update file, and the temporary file goes with the writer.
     std::unique_ptr<XFileReplacement> updateReplacement;
-    // Gives the update file the name it was opened for, or the next free one.
+    // Gives the update file the name it was opened for, or, when something
+    // took that name meanwhile, the next free later one (a bounded number of
+    // tries). Throws when naming fails; a file under its pending name stays.
     void NameUpdateFile();
-    // NameUpdateFile for a file under its pending name, whose rows are marked:
-    // when naming fails, the file stays where it is for the next run.
-    void NamePendingUpdateFile();
     // At the start: names each update file that waits under its pending name
-    // and whose marks the cache's record vouches for, and removes the others.
+    // and whose marks the cache's record vouches for (a file named already
+    // loses its pending name), and removes the others, flushed to the disk
+    // before the cache's next commit. Throws when a name, a removal or a flush
+    // fails; the files stay as they are.
     void NamePendingUpdateFiles();
+    // Flushes a folder's entries; throws, saying what came before ("after"),
+    // when that fails.
+    static void FlushFolderAfter(const XFileSpec& folder, const XString& after);
 };
 
 // The next date window of an attendance table (seven days sharing their

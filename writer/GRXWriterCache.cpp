@@ -60,6 +60,17 @@ int64_t CountColumn(sqlite::Query& count) {
     return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
 }
 
+// Whether the cache's record has the column of the last update file's stamp.
+bool RecordHasStamp(sqlite::Database& db) {
+    sqlite::Query columns(db);
+    columns.Prepare("PRAGMA table_info(%s)", kRecordTable);
+    while (columns.Step()) {
+        const char* name = columns.StringColumn("name");
+        if (name != nullptr && XString(name).ToLower() == "stamp") return true;
+    }
+    return false;
+}
+
 // The header name the export counts a row without one under.
 const char* DefaultHeader(const char* table) {
     return XString(table) == kDailyTable ? "AttTimeFrameRef" : "AttPerRef";
@@ -295,13 +306,18 @@ XString GRXWriter::ReadCacheRecord(sqlite::Database& db, CacheRecord& record) {
     }
     if (!AttendanceTableExists(&db, kRecordTable)) return " holds no record of the update it was brought up to";
     sqlite::Query query(db);
-    query.Prepare("SELECT school, updated, periodrows, generation FROM %s", kRecordTable);
+    // A record kept before the stamp was has none.
+    query.Prepare(RecordHasStamp(db) ? "SELECT school, updated, periodrows, generation, stamp FROM %s"
+                                     : "SELECT school, updated, periodrows, generation, NULL FROM %s",
+                  kRecordTable);
     if (!query.Step()) return " holds no record of the update it was brought up to";
     const char* school = query.ColumnText(0);
     const char* updated = query.ColumnText(1);
     const char* counted = query.ColumnText(2);
     const char* generation = query.ColumnText(3);
+    const char* stamp = query.ColumnText(4);
     record.generation = generation != nullptr ? std::strtoll(generation, nullptr, 10) : 0;
+    record.stamp = stamp != nullptr ? stamp : "";
     record.school = school != nullptr ? school : "";
     record.updated = updated != nullptr ? updated : "";
     record.rows = counted != nullptr ? std::strtoll(counted, nullptr, 10) : -1;
@@ -413,9 +429,13 @@ void GRXWriter::WriteCacheRecord(bool update) {
     // A cache read anew may hold a record of another layout.
     if (!cacheRecordKept) attendanceDatabase.Execute("DROP TABLE IF EXISTS %s", kRecordTable);
     attendanceDatabase.Execute(
-        "CREATE TABLE IF NOT EXISTS %s (school TEXT, updated TEXT, periodrows INTEGER, generation INTEGER)",
+        "CREATE TABLE IF NOT EXISTS %s (school TEXT, updated TEXT, periodrows INTEGER, generation INTEGER, "
+        "stamp TEXT)",
         kRecordTable);
+    if (!RecordHasStamp(attendanceDatabase)) attendanceDatabase.Execute("ALTER TABLE %s ADD COLUMN stamp TEXT", kRecordTable);
     record.generation = (cacheRecordKept ? expectedRecord.generation : 0) + 1;
+    // The stamp goes with the marks of the file that carries it.
+    record.stamp = update ? updateStamp : cacheRecordKept ? expectedRecord.stamp : XString();
     if (update && cacheRecordKept) {
         // The marks change no row's presence, and the export's transaction
         // keeps other writers out since the check before it: the count read
@@ -427,9 +447,10 @@ void GRXWriter::WriteCacheRecord(bool update) {
         record.rows = count.Step() ? CountColumn(count) : 0;
     }
     attendanceDatabase.Execute("DELETE FROM %s", kRecordTable);
-    attendanceDatabase.Execute("INSERT INTO %s (school, updated, periodrows, generation) VALUES (%Q, %Q, %lld, %lld)",
-                               kRecordTable, record.school.CStr(), record.updated.CStr(),
-                               static_cast<long long>(record.rows), static_cast<long long>(record.generation));
+    attendanceDatabase.Execute(
+        "INSERT INTO %s (school, updated, periodrows, generation, stamp) VALUES (%Q, %Q, %lld, %lld, %Q)",
+        kRecordTable, record.school.CStr(), record.updated.CStr(), static_cast<long long>(record.rows),
+        static_cast<long long>(record.generation), record.stamp.Length() > 0 ? record.stamp.CStr() : nullptr);
     pendingRecord = record;
 }
 

@@ -133,6 +133,9 @@ void GRXWriter::DeleteUpdateFiles(XFileSpec folder) {
     // it, left behind.
     folder.DeleteFiles("*.gru.tmp");
     folder.DeleteFiles("*.gru.*.tmp");
+    // The new cache's generations start again at 1: a pending file that a cut
+    // brought back would be named once a commit gives the cache its number.
+    FlushFolderAfter(folder, "removing the update files");
     PutLog(8, "Deleted gru files");
     PutLog(8, "Changed FileName to SchoolConfig");
     DeleteEntries(*this, folder, {"SchoolConfig.xml", false, nullptr, nullptr});

@@ -7,19 +7,21 @@
 
 #include <sqlite3.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "CachePause.h"
 #include "XFileReplacement.h"
 #include "SchoolConfigXml.h"
 #include "XException.h"
+#include "XFileSync.h"
 #include "XFolderIterator.h"
+#include "XSystemError.h"
 #include "XTextFile.h"
 
 XDate GRXWriter::SchoolConfigUpdateDate() const {
@@ -87,8 +89,11 @@ void GRXWriter::WriteSchoolConfig() {
 namespace {
 
 const char* const kUpdateStampPattern = "YYYYMMDDHHNNSS";
+const size_t kStampLength = 14;
 // An update file waiting for its name: "<update file name>.<generation>.tmp".
 const char* const kPendingUpdatePattern = "update *.gru.*.tmp";
+// How many later names a file whose name was taken meanwhile tries.
+const int kLaterNames = 60;
 
 // Whether folder holds an entry called name, letter case ignored.
 bool NameTaken(const XFileSpec& folder, const XString& name) {
@@ -97,30 +102,139 @@ bool NameTaken(const XFileSpec& folder, const XString& name) {
     return entries.First(entry, nullptr);
 }
 
+bool StartsWithIgnoringCase(const std::string& text, size_t at, const char* part) {
+    for (size_t i = 0; part[i] != 0; ++i) {
+        if (at + i >= text.size()) return false;
+        const char c = text[at + i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != part[i]) return false;
+    }
+    return true;
+}
+
+bool AllDigits(const std::string& text, size_t from, size_t to) {
+    if (from >= to) return false;
+    for (size_t i = from; i < to; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+struct StampFields {
+    int year, month, day, hour, minute, second;
+};
+
+// The fields of a stamp "YYYYMMDDHHNNSS" that names a real second of the
+// calendar the program keeps; false for anything else.
+bool ReadStamp(const std::string& stamp, StampFields* fields) {
+    if (stamp.size() != kStampLength || !AllDigits(stamp, 0, kStampLength)) return false;
+    const auto number = [&stamp](size_t at, size_t length) { return std::atoi(stamp.substr(at, length).c_str()); };
+    *fields = {number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2)};
+    return fields->year >= 1600 && fields->month >= 1 && fields->month <= 12 && fields->day >= 1 &&
+           fields->day <= XDate::DaysInMonth(fields->month, fields->year) && fields->hour < 24 &&
+           fields->minute < 60 && fields->second < 60;
+}
+
+// The stamp an update file's name carries: "Update " + stamp + ".GRU",
+// ".GRU.tmp" or ".GRU.<digits>.tmp", letter case ignored; empty for any other
+// name, or digits that name no real second.
+std::string StampOfName(const std::string& name) {
+    const size_t prefix = 7;  // "update "
+    const size_t extension = prefix + kStampLength;
+    if (!StartsWithIgnoringCase(name, 0, "update ") || !StartsWithIgnoringCase(name, extension, ".gru"))
+        return std::string();
+    const size_t rest = extension + 4;
+    const bool named = rest == name.size();
+    const bool temporary = rest + 4 == name.size() && StartsWithIgnoringCase(name, rest, ".tmp");
+    const bool pending = name.size() > rest + 5 && name[rest] == '.' &&
+                         StartsWithIgnoringCase(name, name.size() - 4, ".tmp") &&
+                         AllDigits(name, rest + 1, name.size() - 4);
+    if (!named && !temporary && !pending) return std::string();
+    const std::string stamp = name.substr(prefix, kStampLength);
+    StampFields fields;
+    return ReadStamp(stamp, &fields) ? stamp : std::string();
+}
+
+// The second after stamp; empty when the calendar has none (after the last
+// second of 9999).
+std::string NextStamp(const std::string& stamp) {
+    StampFields t;
+    if (!ReadStamp(stamp, &t)) return std::string();
+    if (++t.second == 60) {
+        t.second = 0;
+        if (++t.minute == 60) {
+            t.minute = 0;
+            if (++t.hour == 24) {
+                t.hour = 0;
+                if (++t.day > XDate::DaysInMonth(t.month, t.year)) {
+                    t.day = 1;
+                    if (++t.month == 13) {
+                        t.month = 1;
+                        if (++t.year > 9999) return std::string();
+                    }
+                }
+            }
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+// The newest stamp among the names in a folder (a system path) with the name
+// that carries it; every entry counts, whatever its type.
+std::string NewestStampIn(const std::string& folder, std::string* name) {
+    std::string newest;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return newest;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string stamp = StampOfName(entry->d_name);
+        if (stamp > newest) {
+            newest = stamp;
+            *name = entry->d_name;
+        }
+    }
+    ::closedir(listing);
+    return newest;
+}
+
+XString UpdateFileName(const std::string& stamp) { return XString("Update ") + stamp.c_str() + ".GRU"; }
+
 }  // namespace
 
-XString GRXWriter::FreeUpdateFileName() {
-    // A name is free again within a second; a clock that stands still (or a folder
-    // that holds the names of many seconds to come) would keep the run waiting for
-    // ever, so the wait ends after a few seconds.
-    const int kWaits = 50;
-    const int kWaitMilliseconds = 100;
-    XString previous;
-    for (int waits = 0;;) {
-        XString name = XString("Update ") + Now().Format(kUpdateStampPattern) + ".GRU";
-        // The temporary name is checked too: a run of the same second may
-        // still be writing under it.
-        if (!NameTaken(grxFolder, name) && !NameTaken(grxFolder, name + ".tmp")) return name;
-        // An update file of this second exists already; its rows are marked
-        // exported, so it must never be emptied. The next second gives a new name.
-        if (name == previous) {
-            if (waits++ == kWaits)
-                XThrow(0, "No free name for the update file after %d seconds: %s",
-                       kWaits * kWaitMilliseconds / 1000, name.CStr());
-            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
-        }
-        previous = name;
-    }
+XString GRXWriter::NewUpdateStamp() {
+    // A host takes update files in the order of their names (or of their
+    // pragmas, the same stamp), or only those stamped after the last it took:
+    // a file stamped before one it has already taken would be taken too early,
+    // or never. So a clock or a zone set back never gives an earlier stamp
+    // than the folder holds or than this cache gave (a host may have removed
+    // the files it took).
+    const std::string now = Now().Format(kUpdateStampPattern).CStr();
+    std::string newestName;
+    const std::string inFolder = NewestStampIn(XFileSpec::SystemPath(grxFolder.GetPath()), &newestName);
+    StampFields fields;
+    const std::string given =
+        cacheRecordKept && ReadStamp(expectedRecord.stamp.CStr(), &fields) ? expectedRecord.stamp.CStr() : "";
+    const bool fromFolder = inFolder >= given;
+    const std::string latest = fromFolder ? inFolder : given;
+    if (latest.empty() || latest < now) return now.c_str();
+    // What the new stamp follows, as the log names it.
+    const XString follows = fromFolder ? XString(newestName.c_str()) + " in the output folder"
+                                       : XString(latest.c_str()) + ", the last stamp the attendance cache gave";
+    const std::string next = NextStamp(latest);
+    if (next.empty())
+        throw XException((XString("No update file can be stamped after ") + follows +
+                          ": a clock once set that far ahead gave that stamp. Remove SchoolConfig.xml from the "
+                          "output folder (the next run is then a configuration change), or move the attendance "
+                          "cache and the update files away.")
+                             .CStr(),
+                         0);
+    // A run in the same second as the last one is no warning.
+    if (latest > now)
+        PutLog(4, XString("The update file is stamped ") + next.c_str() + ", after the clock's " + now.c_str() +
+                      ", to follow " + follows +
+                      ": the clock or the time zone may have been set back since an earlier run.");
+    return next.c_str();
 }
 
 void GRXWriter::StartUpdate(XTextFile* file) {
@@ -133,7 +247,8 @@ void GRXWriter::OpenUpdateFile(XTextFile* file) {
     // What a run killed while writing its update file left under a temporary
     // name; a run that fails removes its own (AbandonRun).
     grxFolder.DeleteFiles("update *.gru.tmp");
-    updateFileName = FreeUpdateFileName();
+    updateStamp = NewUpdateStamp();
+    updateFileName = UpdateFileName(updateStamp.CStr());
     // The host imports every update file it finds: the file gets its name only
     // once it is complete (EndUpdate).
     XFileSpec target(grxFolder);
@@ -147,7 +262,8 @@ void GRXWriter::OpenUpdateFile(XTextFile* file) {
 }
 
 void GRXWriter::WriteUpdatePragma(XFile* file) {
-    WritePragmaLine(file, "update", XString("#pragma update ") + Now().Format(kUpdateStampPattern).Quoted());
+    // The name's own stamp: a host may order the files by either.
+    WritePragmaLine(file, "update", XString("#pragma update ") + updateStamp.Quoted());
     WritePragmaBlock(file);
 }
 
@@ -168,8 +284,9 @@ void GRXWriter::EndUpdate() {
     // Before the file gets its name: rows marked in a cache that is no longer
     // the one at its path would never be compared with again. The marks'
     // transaction may hold the cache's write lock: the file alone is checked
-    // then. The record names this update from the marks' commit on (or at
-    // once, when the marks have no transaction of their own).
+    // then. The record names this update, and its file's stamp, from the
+    // marks' commit on (or at once, when the marks have no transaction of
+    // their own).
     bool marksPending = false;
     if (attendanceDatabase.IsOpen()) {
         CheckHeldCache(sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0);
@@ -192,40 +309,53 @@ void GRXWriter::EndUpdate() {
     // carry them. So the whole file waits on the disk under a name that gives
     // the generation of the commit that marks its rows: once the cache records
     // that generation, the file is the cache's to name, by this run or by the
-    // next (NamePendingUpdateFiles).
+    // next (NamePendingUpdateFiles). From that name on nothing of this run
+    // removes it: whether a failed commit reached the disk is for the next
+    // run to read.
     XFileSpec pending(grxFolder);
     pending.SetName(updateFileName + "." + XString(static_cast<int>(pendingRecord.generation)) + ".tmp");
     updateReplacement->RenameTemporary(pending);
     CommitAttendanceMarks();
-    // The next run names it, or removes it when the marks did not commit.
-    NamePendingUpdateFile();
-}
-
-void GRXWriter::NamePendingUpdateFile() {
-    try {
-        NameUpdateFile();
-    } catch (...) {
-        updateReplacement->Keep();
-        updateReplacement.reset();
-        throw;
-    }
+    NameUpdateFile();
 }
 
 void GRXWriter::CommitAttendanceMarks() {}
 
 void GRXWriter::NameUpdateFile() {
+    // A name is taken now only by something outside the program (the stamp
+    // follows every name in the folder): the file takes the next free later
+    // second, its pragma as it was.
     XFileSpec target(grxFolder);
-    target.SetName(updateFileName);
-    while (NameTaken(grxFolder, updateFileName) || !updateReplacement->CommitWithoutReplacing(target)) {
-        updateFileName = FreeUpdateFileName();
+    const XString first = updateFileName;
+    std::string stamp = StampOfName(updateFileName.CStr());
+    for (int later = 0;; ++later) {
         target.SetName(updateFileName);
+        if (!NameTaken(grxFolder, updateFileName) && updateReplacement->CommitWithoutReplacing(target)) break;
+        const std::string next = later < kLaterNames ? NextStamp(stamp) : std::string();
+        if (next.empty())
+            throw XException((XString("No free name for the update file ") +
+                              updateReplacement->GetTemporary().GetName() + ": " + first + " to " + updateFileName +
+                              " are all taken.")
+                                 .CStr(),
+                             0);
+        stamp = next;
+        updateFileName = UpdateFileName(stamp);
     }
     updateReplacement.reset();
+}
+
+void GRXWriter::FlushFolderAfter(const XFileSpec& folder, const XString& after) {
+    if (const int error = XFileSync::Folder(XFileSpec::SystemPath(folder.GetPath())))
+        throw XException((XString("The folder ") + folder.GetPath() + " could not be flushed to the disk after " +
+                          after + " (" + XSystemError::Text(error).c_str() + ").")
+                             .CStr(),
+                         0);
 }
 
 void GRXWriter::NamePendingUpdateFiles() {
     XFolderIterator entries(grxFolder.GetPath(), kPendingUpdatePattern, 0);
     XFileSpec entry;
+    XString removed;
     for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
         // "<update file name>.<generation>.tmp"
         const std::string name = entry.GetName();
@@ -238,27 +368,37 @@ void GRXWriter::NamePendingUpdateFiles() {
             // Its marks never committed: its rows go out again with this run.
             PutLog(7, XString("Update file ") + name.c_str() + " of a run stopped before it marked its rows removed.");
             entry.Delete();
+            if (removed.Length() == 0) removed = name.c_str();
             continue;
         }
         XFileSpec target(grxFolder);
         target.SetName(XString(name.substr(0, dot).c_str()));
-        updateFileName = target.GetName();
-        updateReplacement = std::make_unique<XFileReplacement>(target, entry);
         struct stat named, waiting;
         if (::stat(XFileSpec::SystemPath(target.GetPath()).c_str(), &named) == 0 &&
             ::stat(XFileSpec::SystemPath(entry.GetPath()).c_str(), &waiting) == 0 && named.st_ino == waiting.st_ino &&
             named.st_dev == waiting.st_dev) {
-            // Named already; only the waiting name was left.
-            updateReplacement.reset();
+            // Named already, but the name may not be on the disk: the waiting
+            // name goes only once it is.
+            FlushFolderAfter(grxFolder, XString("naming ") + target.GetName());
+            entry.Delete();
+            PutLog(8, XString("Update file ") + target.GetName() + " was named already; its pending name removed.");
             continue;
         }
-        NamePendingUpdateFile();
+        // Flushed before it got its pending name: naming it is the link and the
+        // folder's flush.
+        updateFileName = target.GetName();
+        updateReplacement = XFileReplacement::Kept(target, entry);
+        NameUpdateFile();
         PutLog(7, XString("Update file ") + updateFileName + ", whose rows a stopped run had marked as sent, named.");
     }
+    // Back after a cut once the cache's next commit records its generation, a
+    // removed file would be named with rows never marked.
+    if (removed.Length() > 0) FlushFolderAfter(grxFolder, XString("removing ") + removed);
 }
 
 void GRXWriter::AbandonRun() {
-    // The text file itself belonged to the failed run and is gone.
+    // The text file itself belonged to the failed run and is gone. A file
+    // under its pending name stays for the next run (the replacement keeps it).
     updateFile = nullptr;
     if (updateReplacement) updateReplacement->Discard();
     updateReplacement.reset();

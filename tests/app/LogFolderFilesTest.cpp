@@ -52,3 +52,24 @@ TEST(LogFolderFiles, AWriteThatDoesNotReachTheDiskLeavesTheFileInPlaceAndSaysSo)
         EXPECT_TRUE(writeLogFolderFile(dir.path(), name, QStringLiteral("again"), &error));
     }
 }
+
+// The file holds its line, but its name may not outlive a cut: the caller hears
+// of the folder's reason, apart from a write that failed.
+TEST(LogFolderFiles, AFolderThatCannotBeFlushedAfterTheNameIsReportedApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("Data ExtractorStatus.tmp");
+    XFileSync::FailNextFolder(EIO);
+    int error = 0;
+    int unflushed = 0;
+    EXPECT_TRUE(writeLogFolderFile(dir.path(), name, QStringLiteral("2026/12/17 07:00:00\tSucceeded\tSucceeded"),
+                                   &error, &unflushed));
+    EXPECT_EQ(unflushed, EIO);
+    QFile file(QDir(dir.path()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("2026/12/17 07:00:00\tSucceeded\tSucceeded\r\n"));
+
+    EXPECT_TRUE(writeLogFolderFile(dir.path(), name, QStringLiteral("again"), &error, &unflushed));
+    EXPECT_EQ(unflushed, 0);
+}

@@ -70,16 +70,37 @@ TEST_F(XFileBatchTest, ABatchNeverCommittedLeavesNothing) {
 
 using XFileSyncTest = TempFolderTest;
 
-TEST_F(XFileSyncTest, AFolderThatCannotBeFlushedIsReportedOnceAndFailsNothing) {
+// A folder that cannot be flushed here at all (a file system without the call,
+// a folder gone or closed to the process) is reported once and fails nothing;
+// a flush that failed this once fails where a promise stands on it, and is only
+// reported where none does.
+TEST_F(XFileSyncTest, AFolderFlushFailsOnlyWhereItCouldHaveSucceeded) {
+    const struct Case {
+        const char* folder;  // made below the test folder, unless "missing"
+        int fault;           // the flush's injected error; 0 for none
+        int returned;        // by Folder
+    } cases[] = {
+        {"missing", 0, 0},      {"einval", EINVAL, 0}, {"eopnotsupp", EOPNOTSUPP, 0},
+        {"eio", EIO, EIO},      {"emfile", EMFILE, EMFILE}, {"flushed", 0, 0},
+    };
     reports.clear();
     XFileSync::SetFolderReport(&Record);
-    XFileSync::Folder(Path("missing"));
-    XFileSync::Folder(Path("missing/"));
-    XFileSync::Folder(Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (std::string(c.folder) != "missing") std::filesystem::create_directories(Path(c.folder));
+        XFileSync::FailNextFolder(c.fault);
+        EXPECT_EQ(XFileSync::Folder(Path(c.folder)), c.returned);
+        XFileSync::FailNextFolder(c.fault);
+        EXPECT_EQ(XFileSync::Folder(Path(c.folder) + "/"), c.returned);  // one report per folder
+    }
+    XFileSync::FailNextFolder(EIO);
+    XFileSync::FolderOrReport(Path("eio"));
+    XFileSync::FailNextFolder(EIO);
+    XFileSync::FolderOrReport(Path("eio"));
     XFileSync::SetFolderReport(nullptr);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].first, Path("missing"));
-    EXPECT_EQ(reports[0].second, ENOENT);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {Path("missing"), ENOENT}, {Path("einval"), EINVAL}, {Path("eopnotsupp"), EOPNOTSUPP}, {Path("eio"), EIO}};
+    EXPECT_EQ(reports, expected);
 }
 
 TEST_F(XFileSyncTest, MakesTheFoldersAboveAndSaysWhyItCannot) {

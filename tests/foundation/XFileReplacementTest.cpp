@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "FileTestSupport.h"
@@ -104,28 +105,81 @@ TEST_F(XFileReplacementTest, ARefusedRenameGivesTheSystemsText) {
 
 // A file whose data the disk refuses never gets its name: a power cut would
 // leave the name with none of the bytes. It fails as a write that failed, and
-// the file that had the name stays as it was.
-TEST_F(XFileReplacementTest, AFileThatCannotBeFlushedIsNeverNamed) {
+// the file that had the name stays as it was. A name given is kept when the
+// folder cannot be flushed after it: the run fails all the same, and nothing is
+// removed; where a hard link gave the name, both names stay, so that one is
+// there whatever a cut keeps.
+TEST_F(XFileReplacementTest, AFileOrAFolderThatCannotBeFlushedFailsTheName) {
+    const struct Case {
+        const char* what;
+        bool folder;          // the folder's flush fails, else the file's
+        const char* message;  // before the path
+    } cases[] = {
+        {"the file's data", false, "Error writing to file: "},
+        {"the folder after the name", true, "Error flushing the folder of file: "},
+    };
     std::filesystem::create_directories(Path("grx"));
-    WriteAll(Path("grx/students.grt"), "old");
-    for (const bool replace : {true, false}) {
-        SCOPED_TRACE(replace ? "Commit" : "CommitWithoutReplacing");
-        const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
-        XFileReplacement replacement(target);
-        WriteAll(replacement.GetTemporary().GetPath(), "new");
-        XFileSync::FailNextData(EIO);
-        try {
-            if (replace)
-                replacement.Commit();
+    for (const Case& c : cases) {
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (replace ? ", Commit" : ", CommitWithoutReplacing"));
+            WriteAll(Path("grx/students.grt"), "old");
+            std::filesystem::remove(Path("grx/Update 1.GRU"));
+            const XFileSpec target(Path(replace ? "grx/students.grt" : "grx/Update 1.GRU").c_str());
+            XFileReplacement replacement(target);
+            WriteAll(replacement.GetTemporary().GetPath(), "new");
+            if (c.folder)
+                XFileSync::FailNextFolder(EIO);
             else
-                replacement.CommitWithoutReplacing(target);
-            ADD_FAILURE() << "no exception";
-        } catch (const XException& e) {
-            EXPECT_EQ("Error writing to file: " + std::string(target.GetPath()) + " (Input/output error)",
-                      std::string(e.what()));
+                XFileSync::FailNextData(EIO);
+            try {
+                if (replace)
+                    replacement.Commit();
+                else
+                    replacement.CommitWithoutReplacing(target);
+                ADD_FAILURE() << "no exception";
+            } catch (const XException& e) {
+                EXPECT_EQ(c.message + std::string(target.GetPath()) + " (Input/output error)", std::string(e.what()));
+            }
+            replacement.Discard();
+            EXPECT_EQ(IsThere(replacement.GetTemporary().GetPath()), c.folder && !replace);
+            if (c.folder)
+                EXPECT_EQ(ReadAll(target.GetPath()), "new");
+            else if (replace)
+                EXPECT_EQ(ReadAll(target.GetPath()), "old");
+            else
+                EXPECT_FALSE(IsThere(target.GetPath()));
         }
-        EXPECT_FALSE(IsThere(replacement.GetTemporary().GetPath()));
     }
-    EXPECT_EQ(ReadAll(Path("grx/students.grt")), "old");
-    EXPECT_FALSE(IsThere(Path("grx/Update 1.GRU")));
+}
+
+// A file under its pending name is the caller's to keep: neither a failed naming
+// nor the replacement's end removes it, and a later replacement names it with
+// the folder's flush alone (its data reached the disk before that name).
+TEST_F(XFileReplacementTest, AFileRenamedAsPendingIsNeverRemoved) {
+    std::filesystem::create_directories(Path("grx"));
+    const XFileSpec target(Path("grx/Update 1.GRU").c_str());
+    const XFileSpec pending(Path("grx/Update 1.GRU.4.tmp").c_str());
+    {
+        XFileReplacement replacement(target);
+        WriteAll(replacement.GetTemporary().GetPath(), "rows");
+        replacement.RenameTemporary(pending);
+        EXPECT_THROW(replacement.CommitWithoutReplacing(XFileSpec(Path("gone/Update 1.GRU").c_str())), XException);
+        replacement.Discard();
+    }
+    EXPECT_EQ(ReadAll(pending.GetPath()), "rows");
+    {
+        // The pending name's folder flush fails: the run fails, the file stays.
+        XFileReplacement replacement(XFileSpec(Path("grx/Update 2.GRU").c_str()));
+        WriteAll(replacement.GetTemporary().GetPath(), "more rows");
+        XFileSync::FailNextFolder(EIO);
+        EXPECT_THROW(replacement.RenameTemporary(XFileSpec(Path("grx/Update 2.GRU.5.tmp").c_str())), XException);
+    }
+    EXPECT_EQ(ReadAll(Path("grx/Update 2.GRU.5.tmp")), "more rows");
+
+    std::unique_ptr<XFileReplacement> kept = XFileReplacement::Kept(target, pending);
+    XFileSync::FailNextData(EIO);  // a flush of its data would fail
+    EXPECT_TRUE(kept->CommitWithoutReplacing(target));
+    XFileSync::FailNextData(0);
+    EXPECT_EQ(ReadAll(target.GetPath()), "rows");
+    EXPECT_FALSE(IsThere(pending.GetPath()));
 }

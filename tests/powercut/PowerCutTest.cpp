@@ -22,6 +22,7 @@
 #include <fstream>
 #include <thread>
 
+#include "CallPlan.h"
 #include "LoopDisk.h"
 #include "PowerCutSupport.h"
 #include "SyscallRecord.h"
@@ -120,32 +121,14 @@ std::string Shape(const TracedCall& call, const std::string& folder) {
 }
 
 struct CutPlan {
-    std::string syscall;  // the call SIGKILL comes at (it does not run)
-    std::string path;     // a path it names, relative to the folder ("/Attendance", "")
-    long when = 0;        // its count among its thread's calls of that name on that path
-    std::string shape;    // Shape() of that call
+    CallPlan call;      // the call SIGKILL comes at (it does not run)
+    std::string shape;  // Shape() of that call
 };
-
-bool IsNaming(const std::string& name) {
-    return name == "rename" || name == "renameat" || name == "renameat2" || name == "link" ||
-           name == "linkat";
-}
-
-// The first path a call names within folder, as printed; empty when none. A path
-// printed with a trailing slash is passed over: strace -P would match it in both
-// forms, the count here in one.
-std::string PathWithin(const TracedCall& call, const std::string& folder) {
-    for (const std::string& raw : call.rawPaths)
-        if (Within(raw, folder) && raw.back() != '/')
-            return raw;
-    return std::string();
-}
 
 // Where in the run to stop it: at the call that names the update file (so that it
 // does not run), or at the first call on the folder its thread makes after the
 // update file got its pending name or its name, the cache's last commit or the naming of
-// SchoolConfig.xml. Calls are counted on one path only (strace -P): how often a
-// thread makes a call at all can vary from run to run, how often on one file not.
+// SchoolConfig.xml.
 bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, CutPlan* plan,
              std::string* why) {
     const std::vector<TracedCall>& calls = record.calls;
@@ -154,8 +137,7 @@ bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, Cu
         const TracedCall& call = calls[i];
         if (!call.returned || call.value != 0)
             continue;
-        const std::string named =
-            IsNaming(call.name) && call.paths.size() >= 2 ? call.paths[1] : std::string();
+        const std::string named = NewName(call);
         const std::string name = fs::path(named).filename().string();
         if ((cut == Cut::BeforeUpdateName || cut == Cut::AfterUpdateName) &&
             target == calls.size() && Within(named, folder) && name.rfind("Update ", 0) == 0 &&
@@ -177,28 +159,16 @@ bool PlanCut(const SyscallRecord& record, const std::string& folder, Cut cut, Cu
     }
     size_t stop = target;
     if (cut != Cut::BeforeUpdateName) {
-        for (stop = target + 1; stop < calls.size(); ++stop)
-            if (calls[stop].tid == calls[target].tid && !PathWithin(calls[stop], folder).empty())
-                break;
+        stop = FindCall(record, target + 1, [&](const TracedCall& call) {
+            return call.tid == calls[target].tid && !PathWithin(call, folder).empty();
+        });
         if (stop == calls.size()) {
             *why = "the run makes no call on the folder after " + calls[target].text;
             return false;
         }
     }
-    const std::string path = PathWithin(calls[stop], folder);
-    if (path.empty()) {
-        *why = "the cut's call names no path in the folder: " + calls[stop].text;
+    if (!PlanCall(record, folder, stop, &plan->call, why))
         return false;
-    }
-    plan->syscall = calls[stop].name;
-    plan->path = path.substr(folder.size());
-    plan->when = 0;
-    for (size_t i = 0; i <= stop; ++i) {
-        const std::vector<std::string>& raw = calls[i].rawPaths;
-        if (calls[i].tid == calls[stop].tid && calls[i].name == plan->syscall &&
-            std::find(raw.begin(), raw.end(), path) != raw.end())
-            ++plan->when;
-    }
     plan->shape = Shape(calls[stop], folder);
     return true;
 }
@@ -265,16 +235,14 @@ protected:
                 ASSERT_EQ(finished.exitCode, 0) << finished.out << finished.err;
             } else {
                 const std::string cutRecord = bench_.Path("cut-record");
-                const std::string inject =
-                    "inject=" + plan.syscall + ":signal=SIGKILL:when=" + std::to_string(plan.when);
-                const std::vector<std::string> injector{
-                    StracePath(), "-f",  "-qq",           "-y", "-o",
-                    cutRecord,    "-P",  out + plan.path, "-e", "trace=" + plan.syscall,
-                    "-e",         inject};
+                std::vector<std::string> injector{StracePath()};
+                for (const std::string& option :
+                     InjectOptions(plan.call, out, "signal=SIGKILL", cutRecord))
+                    injector.push_back(option);
                 const BridgeResult killed = bench_.Run(run, out, cutLogs_, injector);
                 ASSERT_FALSE(killed.timedOut);
                 ASSERT_EQ(killed.exitCode, -1)
-                    << "the run was not cut (" << plan.shape << ", count " << plan.when
+                    << "the run was not cut (" << plan.shape << ", count " << plan.call.when
                     << "): " << killed.out << killed.err;
                 std::string landed;
                 for (const TracedCall& call : ReadSyscallRecord(ReadText(cutRecord), out).calls)

@@ -610,9 +610,13 @@ TEST_F(AttendanceRunTest, ACacheWhoseRecordDoesNotMatchAtTheStartIsLost) {
         EXPECT_NE(std::string::npos, sent.find("10/01/2012"));
         EXPECT_EQ(std::string::npos, sent.find("X9")) << "another school's rows went out";
 
-        // The cache carries its record from now on.
+        // The cache carries its record from now on. (The clock set back to
+        // ten o'clock stamps the update file after the earlier ones, and says so.)
         ASSERT_TRUE(Run("North", 2, "1.0.0", rows));
-        for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+        for (const auto& line : log) {
+            if (line.rfind("4|The update file is stamped ", 0) == 0) continue;
+            EXPECT_NE(line.rfind("4|", 0), 0u) << line;
+        }
         ASSERT_FALSE(windows.empty());
         EXPECT_EQ("2013-03-10", windows.front().substr(0, 10));
     }

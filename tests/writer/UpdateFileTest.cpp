@@ -1,14 +1,10 @@
 // The update file: its bytes, its name, and that the host never finds a
 // partial one or loses one that an earlier run wrote.
 #include <QDir>
+#include <QFile>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
+#include <algorithm>
 #include <string>
-#include <thread>
 
 #include "XException.h"
 
@@ -45,8 +41,8 @@ TEST_F(UpdateFileTest, WritesTheHeadTheCachedTablesAndTheTimingBlock) {
 }
 
 // An update file's rows are marked exported in the cache when it is written:
-// emptying it would lose them for good. A run of the same second waits for the
-// next second's name, also when the name is taken while the file is written.
+// emptying it would lose them for good. A run whose second has a file already
+// takes a later name, also when the name is taken while the file is written.
 TEST_F(UpdateFileTest, NeverEmptiesAnExistingUpdateFile) {
     ASSERT_TRUE(source.RunExtraction(Folder()));  // records the configuration
     TestClock::Set(2013, 3, 25, 13, 50, 0);
@@ -85,40 +81,54 @@ TEST_F(UpdateFileTest, NeverEmptiesAnExistingUpdateFile) {
     EXPECT_TRUE(Entries({"*.tmp"}).isEmpty());
 }
 
-// A clock that stands still never gives the next second's name: the wait for a
-// free name ends after a few seconds with a clear failure, and nothing is left.
-TEST_F(UpdateFileTest, AStoppedClockEndsTheWaitForAFreeName) {
+// A host takes update files in name order: a new file's stamp follows every
+// stamp an entry's name in the folder carries, whatever the entry is, and its
+// pragma carries the same stamp. Names that only look like an update file's
+// count for nothing.
+TEST_F(UpdateFileTest, ANewStampFollowsEveryStampInTheFolder) {
     ASSERT_TRUE(source.RunExtraction(Folder()));  // records the configuration
     TestClock::Set(2013, 3, 25, 13, 50, 0);
-    WriteBytes(PathOf("Update 20130325135000.GRU"), "earlier");
+    for (const char* name : {"update 20130325140000.gru", "Update 20130325141000.GRU.7.tmp",
+                             "Update 20130231000000.GRU", "Update 20130325246000.GRU", "Update 2013032515000.GRU",
+                             "Update 20130325150000.GRU.x.tmp", "Update 20130325150000.GRUX",
+                             "Updates 20130325150000.GRU", "Update 20130325150000.GRU.1"})
+        WriteBytes(PathOf(name), "earlier");
+    ASSERT_TRUE(QDir(QString::fromStdString(Folder())).mkdir("Update 20130325142000.GRU"));
 
-    // In a child process, so that a wait without end fails the test instead of hanging it.
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        XTextFile file('\t', "", "");
-        try {
-            source.StartUpdate(&file);
-        } catch (XException& e) {
-            _exit(std::string(e.what()) ==
-                          "No free name for the update file after 5 seconds: Update 20130325135000.GRU"
-                      ? 0
-                      : 2);
-        }
-        _exit(1);
+    XTextFile file('\t', "", "");
+    source.log.clear();
+    source.StartUpdate(&file);
+    source.EndUpdate();
+
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(PathOf("Update 20130325142001.GRU"))));
+    EXPECT_NE(std::string::npos,
+              ReadBytes(PathOf("Update 20130325142001.GRU")).find("#pragma update \"20130325142001\"\r\n"));
+    const std::string warning =
+        "4|The update file is stamped 20130325142001, after the clock's 20130325135000, to follow Update "
+        "20130325142000.GRU in the output folder: the clock or the time zone may have been set back since an "
+        "earlier run.|";
+    EXPECT_EQ(1, std::count_if(source.log.begin(), source.log.end(),
+                               [&](const std::string& line) { return line.rfind(warning, 0) == 0; }));
+}
+
+// The last second the calendar holds has no second after it: the run fails and
+// says what to do, and leaves nothing.
+TEST_F(UpdateFileTest, AStampWithNoSecondAfterItFailsTheRun) {
+    ASSERT_TRUE(source.RunExtraction(Folder()));  // records the configuration
+    WriteBytes(PathOf("Update 99991231235959.GRU"), "far ahead");
+
+    XTextFile file('\t', "", "");
+    try {
+        source.StartUpdate(&file);
+        ADD_FAILURE() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ(std::string("No update file can be stamped after Update 99991231235959.GRU in the output folder: a "
+                              "clock once set that far ahead gave that stamp. Remove SchoolConfig.xml from the output "
+                              "folder (the next run is then a configuration change), or move the attendance cache "
+                              "and the update files away."),
+                  e.what());
     }
-    int status = -1;
-    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(child, &status, WNOHANG) == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "still waiting for a free name";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ("earlier", ReadBytes(PathOf("Update 20130325135000.GRU")));
-    EXPECT_EQ((QStringList{"Update 20130325134607.GRU", "Update 20130325135000.GRU"}), Entries({"*.GRU", "*.tmp"}));
+    EXPECT_EQ((QStringList{"Update 20130325134607.GRU", "Update 99991231235959.GRU"}), Entries({"*.GRU", "*.tmp"}));
 }
 
 TEST_F(UpdateFileTest, AFailedRunLeavesNoUpdateFile) {
