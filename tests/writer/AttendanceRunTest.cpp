@@ -627,12 +627,18 @@ TEST_F(AttendanceRunTest, ACacheWhoseRecordDoesNotMatchAtTheStartIsLost) {
 // date back a day without touching the cache; a run stopped after its marks'
 // commit but before SchoolConfig.xml was written leaves the cache one update
 // ahead; a school without period attendance always has an empty table (every
-// run of it once read the whole year with the lost-cache warning). The next
-// run reads the overlap only, with no warning, and sends what changed.
+// run of it once read the whole year with the lost-cache warning); a record
+// kept before the update file's stamp was has none. The next run reads the
+// overlap only, with no warning, and sends what changed.
 TEST_F(AttendanceRunTest, AMatchingCacheIsReadOverTheOverlapOnly) {
     const std::vector<MemorySource::Row> rows = {{"S1", "1", "10/01/2012", "A"}, {"S1", "1", "03/20/2013", "A"}};
     std::vector<MemorySource::Row> changed = rows;
     changed.push_back({"S2", "1", "03/21/2013", "T"});
+    auto sql = [this](const char* text) {
+        sqlite::Database db;
+        db.Open(CachePath().c_str(), 2);
+        db.Execute(text);
+    };
     const struct {
         const char* what;
         std::vector<MemorySource::Row> first;
@@ -646,6 +652,8 @@ TEST_F(AttendanceRunTest, AMatchingCacheIsReadOverTheOverlapOnly) {
              ASSERT_TRUE(Run("North", 2, "1.0.0", changed));
              WriteBytes(PathOf("SchoolConfig.xml"), recorded);
          }},
+        {"a record without the update file's stamp", rows,
+         [&] { sql("ALTER TABLE CACHE_RECORD DROP COLUMN stamp"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -657,6 +665,13 @@ TEST_F(AttendanceRunTest, AMatchingCacheIsReadOverTheOverlapOnly) {
         for (const auto& line : log) EXPECT_NE(line.rfind("4|", 0), 0u) << line;
         ASSERT_FALSE(windows.empty());
         EXPECT_NE("2012-09-03", windows.front().substr(0, 10));
+        // The record carries the stamp of the update file its marks went with.
+        sqlite::Database db;
+        db.Open(CachePath().c_str(), 1);
+        sqlite::Query stamp(db, "SELECT stamp FROM CACHE_RECORD");
+        ASSERT_TRUE(stamp.Step());
+        ASSERT_NE(stamp.ColumnText(0), nullptr);
+        EXPECT_EQ(UpdateFiles().back(), "Update " + std::string(stamp.ColumnText(0)) + ".GRU");
         if (!c.first.empty()) {
             EXPECT_EQ((std::vector<std::string>{"S1|2012-10-01|1|AttPerRef|A|A", "S1|2013-03-20|1|AttPerRef|A|A",
                                                 "S2|2013-03-21|1|AttPerRef|T|T"}),
