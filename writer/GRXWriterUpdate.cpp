@@ -95,23 +95,6 @@ const char* const kPendingUpdatePattern = "update *.gru.*.tmp";
 // How many later names a file whose name was taken meanwhile tries.
 const int kLaterNames = 60;
 
-// Whether folder holds an entry called name, letter case ignored.
-bool NameTaken(const XFileSpec& folder, const XString& name) {
-    XFolderIterator entries(folder.GetPath(), name, XFolderIterator::kFolders);
-    XFileSpec entry;
-    return entries.First(entry, nullptr);
-}
-
-bool StartsWithIgnoringCase(const std::string& text, size_t at, const char* part) {
-    for (size_t i = 0; part[i] != 0; ++i) {
-        if (at + i >= text.size()) return false;
-        const char c = text[at + i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != part[i]) return false;
-    }
-    return true;
-}
-
 bool AllDigits(const std::string& text, size_t from, size_t to) {
     if (from >= to) return false;
     for (size_t i = from; i < to; ++i)
@@ -138,18 +121,14 @@ bool ReadStamp(const std::string& stamp, StampFields* fields) {
 // ".GRU.tmp" or ".GRU.<digits>.tmp", letter case ignored; empty for any other
 // name, or digits that name no real second.
 std::string StampOfName(const std::string& name) {
-    const size_t prefix = 7;  // "update "
-    const size_t extension = prefix + kStampLength;
-    if (!StartsWithIgnoringCase(name, 0, "update ") || !StartsWithIgnoringCase(name, extension, ".gru"))
-        return std::string();
-    const size_t rest = extension + 4;
-    const bool named = rest == name.size();
-    const bool temporary = rest + 4 == name.size() && StartsWithIgnoringCase(name, rest, ".tmp");
-    const bool pending = name.size() > rest + 5 && name[rest] == '.' &&
-                         StartsWithIgnoringCase(name, name.size() - 4, ".tmp") &&
-                         AllDigits(name, rest + 1, name.size() - 4);
-    if (!named && !temporary && !pending) return std::string();
-    const std::string stamp = name.substr(prefix, kStampLength);
+    const char* const text = name.c_str();
+    const bool named = XFolderIterator::Matches("update ??????????????.gru", text) ||
+                       XFolderIterator::Matches("update ??????????????.gru.tmp", text);
+    // "update " + stamp + ".gru." + generation + ".tmp"
+    const bool pending = XFolderIterator::Matches("update ??????????????.gru.*.tmp", text) &&
+                         AllDigits(name, 7 + kStampLength + 5, name.size() - 4);
+    if (!named && !pending) return std::string();
+    const std::string stamp = name.substr(7, kStampLength);
     StampFields fields;
     return ReadStamp(stamp, &fields) ? stamp : std::string();
 }
@@ -330,7 +309,8 @@ void GRXWriter::NameUpdateFile() {
     std::string stamp = StampOfName(updateFileName.CStr());
     for (int later = 0;; ++later) {
         target.SetName(updateFileName);
-        if (!NameTaken(grxFolder, updateFileName) && updateReplacement->CommitWithoutReplacing(target)) break;
+        // The link finds a taken name in any letter case, whatever entry has it.
+        if (updateReplacement->CommitWithoutReplacing(target)) break;
         const std::string next = later < kLaterNames ? NextStamp(stamp) : std::string();
         if (next.empty())
             throw XException((XString("No free name for the update file ") +
