@@ -126,22 +126,24 @@ void AppBase::writeFinishedFiles(int result, const QString& folder, const QStrin
     // The status file, then the marker whatever became of the first write. The
     // caller must learn of a file left unwritten: an older one may still be there.
     const QString statusName = appType_ + QStringLiteral("Status.tmp");
+    writeStatusFile(folder, statusName, line);
+    writeStatusFile(folder, appFinishedFile_, QStringLiteral("finished"));
+}
+
+void AppBase::writeStatusFile(const QString& folder, const QString& name, const QString& text)
+{
     const auto reason = [](int error) {
         return QStringLiteral(" (") + QString::fromStdString(XFile::ErrorText(error)) + QLatin1Char(')');
     };
-    const auto write = [&](const QString& name, const QString& text) {
-        int error = 0;
-        int unflushed = 0;
-        if (!writeLogFolderFile(folder, name, text, &error, &unflushed))
-            emit writeError(QStringLiteral("Status File Error"),
-                            QStringLiteral("Could not write: ") + QDir(folder).filePath(name) + reason(error));
-        else if (unflushed != 0)
-            emit writeError(QStringLiteral("Status File Error"),
-                            QStringLiteral("Written, but could not be flushed to the disk: ") +
-                                QDir(folder).filePath(name) + reason(unflushed));
-    };
-    write(statusName, line);
-    write(appFinishedFile_, QStringLiteral("finished"));
+    int error = 0;
+    int unflushed = 0;
+    if (!writeLogFolderFile(folder, name, text, &error, &unflushed))
+        emit writeError(QStringLiteral("Status File Error"),
+                        QStringLiteral("Could not write: ") + QDir(folder).filePath(name) + reason(error));
+    else if (unflushed != 0)
+        emit writeError(QStringLiteral("Status File Error"),
+                        QStringLiteral("Written, but could not be flushed to the disk: ") +
+                            QDir(folder).filePath(name) + reason(unflushed));
 }
 
 // ---------------------------------------------------------------- registry

@@ -180,6 +180,11 @@ signals:
     void clearMessages();
 
 protected:
+    // Replaces folder/name by a one-line status file holding text; a file
+    // that cannot be written, or whose name cannot be flushed to the disk, is
+    // reported as an "error" record "Status File Error" with the system's reason.
+    void writeStatusFile(const QString& folder, const QString& name, const QString& text);
+
     LogManager* logger;       // obtained with appShortName_ as the log's name
     LogManager* baseLogger;   // obtained first; the same object
 

@@ -264,7 +264,7 @@ void SISConfig::prepareRun(const QString& folder, const QString& logStyleValue)
     const QString running = QStringLiteral("ZazozaDtatus.tmp");
     paramMap.insert(QStringLiteral("logSchema"),
                     logFolderFileSucceeded(folder, running) ? QStringLiteral("false") : QStringLiteral("true"));
-    writeLogFolderFile(folder, running, logFolderFileStamp() + Common::TAB + QStringLiteral("Extract Running"));
+    writeStatusFile(folder, running, logFolderFileStamp() + Common::TAB + QStringLiteral("Extract Running"));
     // The run summary.
     LogHeader(QString());
     // "extract": the file only from here on.

@@ -10,9 +10,10 @@
 // rows of the attendance cache into the update file.
 //
 // The marks that the export sets on the cached rows (oldcode := newcode) stay in
-// an open cache transaction until the update file is complete and in place
-// (EndUpdate); a run that fails before that leaves the rows changed, so the next
-// run exports them again.
+// an open cache transaction until the update file is complete and waits under
+// its pending name (EndUpdate); any failure before that fails the run and rolls
+// them back, so the next run exports the rows again and no row is marked that
+// no named file carries.
 //
 // One object per process (the engine), main thread only.
 #pragma once
@@ -88,6 +89,8 @@ public:
     void StartUpdate(XTextFile* file) override;
     void EndUpdate() override;
     void CommitAttendanceMarks() override;
+    bool AttendanceMarksOpened() const override;
+    void AbandonRun() override;
 
     // ---- Tables -------------------------------------------------------------
     // BeginTable, then ClearColumns (which clears the query).
@@ -127,15 +130,14 @@ protected:
 
 private:
     struct CachedAttendance;
+    // Exports one table's changed rows; any failure rolls the marks back and
+    // throws, naming the cache or the update file and the cause.
     void ExportCachedAttendance(const CachedAttendance& kind);
+    // The export itself; *marking tells a cache error of the marks from one of
+    // the reading.
+    void ExportCachedRows(const CachedAttendance& kind, bool* marking);
     void RollBackAttendanceMarks();
-    // After a failed statement of the export: when SQLite rolled the marks'
-    // transaction back, nothing more is marked in this run (logged once).
-    void CheckAttendanceMarksKept(const CachedAttendance& kind, const XException& failure);
 
     // True while the export's marks wait in an open cache transaction.
     bool attendanceMarksPending = false;
-    // SQLite rolled the marks of this run back: a later mark would commit on
-    // its own, with no update file delivered.
-    bool attendanceMarksLost = false;
 };

@@ -5,14 +5,18 @@
 // marked by copying newcode into oldcode, all of a header's rows by one
 // statement on the export's own condition. The marks are made in one cache
 // transaction that EndUpdate commits only once the update file is complete and
-// in place: a run that fails before that leaves the rows changed, and the next
-// run exports them again instead of losing them. A changed row without a
-// readable date (NULL, empty, no date) is never written: the host cannot place
-// it. It is counted and logged, and the mark takes it with the others, so it
-// is reported in the run that would have sent it. A failure that makes SQLite
-// roll that transaction back (a full disk, an I/O error) takes the marks made
-// before it, and nothing is marked after it in the run: a later mark would
-// commit on its own.
+// waits under its pending name: the file reaches the host only with every row
+// it carries marked, and a row is marked only in a file that reaches the host.
+// So any failure from the export's first line to that commit (a read of the
+// cache, a write of the file, a mark that fails or misses a row, SQLite rolling
+// the transaction back on a full disk or an I/O error) fails the run and rolls
+// the marks back: the file never gets its name, and the next run compares with
+// the cache as it stands and sends what differs. Once codes can go back in the
+// SIS, marks without their file would keep a code with the host that the SIS no
+// longer holds, for good. A changed row without a readable date (NULL, empty, no
+// date) is never written: the host cannot place it. It is counted and logged,
+// and the mark takes it with the others, so it is reported in the run that
+// would have sent it.
 #include "DataAccessBase.h"
 
 #include <sqlite3.h>
@@ -21,9 +25,20 @@
 #include <string>
 #include <unordered_map>
 
+#include "AttendanceCache.h"
 #include "XException.h"
 #include "XTextFile.h"
 #include "database.h"
+
+using AttendanceCache::CacheCause;
+using AttendanceCache::HeldByAnotherProcess;
+
+namespace {
+
+// What a failed export adds after its cause.
+const char* const kNotSent = ": the update file was not sent; its rows go out with the next run.";
+
+}  // namespace
 
 struct DataAccessBase::CachedAttendance {
     const char* table;
@@ -35,7 +50,6 @@ struct DataAccessBase::CachedAttendance {
     const char* missingText;
     const char* startText;
     const char* function;  // names the export in its log lines
-    bool savepoint;        // each header name's rows in a unit of their own
 };
 
 void DataAccessBase::CreateStudentAttendanceFromDB(bool filter) {
@@ -52,8 +66,7 @@ void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool) {
                                     "StudentDailyAtt.grt",
                                     "Daily Attendance Table does not exist, skipping",
                                     "Exporting Daily Attendance from DB",
-                                    "CreateStudentDailyAttendanceFromDB",
-                                    false};
+                                    "CreateStudentDailyAttendanceFromDB"};
     ExportCachedAttendance(daily);
 }
 
@@ -66,12 +79,37 @@ void DataAccessBase::CreateStudentPeriodAttendanceFromDB(bool) {
                                      "StudentPeriodAtt.grt",
                                      "Period Attendance Table does not exist, skipping",
                                      "Exporting Period Attendance from DB",
-                                     "CreateStudentPeriodAttendanceFromDB",
-                                     true};
+                                     "CreateStudentPeriodAttendanceFromDB"};
     ExportCachedAttendance(period);
 }
 
 void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
+    // Whether the cache was being marked (else read), for a cache error.
+    bool marking = false;
+    try {
+        ExportCachedRows(kind, &marking);
+    } catch (const sqlite::BusyError& e) {
+        RollBackAttendanceMarks();
+        throw XException(HeldByAnotherProcess(CacheFile().GetPath(), e).CStr(), 0);
+    } catch (const sqlite::SqlError& e) {
+        RollBackAttendanceMarks();
+        const XString cache = CacheFile().GetPath();
+        const XString text =
+            (marking ? XString("The exported attendance rows could not be marked in the attendance cache ") + cache
+                     : XString("The attendance cache ") + cache + " could not be read") +
+            " (" + CacheCause(e) + ")" + kNotSent;
+        throw XException(text.CStr(), e.Code());
+    } catch (const XException& e) {
+        // The update file's own errors name the file and the cause.
+        RollBackAttendanceMarks();
+        throw XException((XString(e.what()) + kNotSent).CStr(), e.Code());
+    } catch (...) {
+        RollBackAttendanceMarks();
+        throw;
+    }
+}
+
+void DataAccessBase::ExportCachedRows(const CachedAttendance& kind, bool* marking) {
     if (!AttendanceTableExists(kind.table)) {
         PutJobText(kind.missingText);
         return;
@@ -81,7 +119,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         PutLog(4, XString(kind.function) + ": no update file is open, nothing exported.");
         return;
     }
-    if (!attendanceMarksPending && !attendanceMarksLost) {
+    if (!attendanceMarksPending) {
         attendanceDatabase.Execute("begin transaction");
         attendanceMarksPending = true;
     }
@@ -112,118 +150,87 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
 
         int written = 0;
         int leftOut = 0;
-        int unmarked = 0;
-        XString lastUpdate;
-        bool inUnit = false;
-        // Once SQLite has rolled the marks back, the lines are still written
-        // and go out again with the next run.
-        const bool marking = !attendanceMarksLost;
-        try {
-            // The rows of the export and the rows its mark changes are chosen
-            // by the same condition, inside the one transaction: nothing else
-            // writes the cache in between, so the mark meets the rows written.
-            // Rows of the default header name may carry no header at all.
-            const XString changed =
-                XString(" WHERE newcode IS NOT NULL AND (oldcode IS NULL OR oldcode <> newcode) AND ") +
-                (defaultHeader ? "(header = %Q OR header = '' OR header IS NULL)" : "header = %Q");
-            sqlite::Query selection(attendanceDatabase);
-            // The header name goes in as a literal of SQLite's own quoting.
-            selection.Prepare((XString("SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, ") +
-                               kind.keyColumn + ", oldcode, newcode FROM " + kind.table + changed)
-                                  .CStr(),
-                              header.CStr());
-            PutLog(9, XString("Attendance Query: ") + selection.Sql());
+        *marking = false;
+        // The rows of the export and the rows its mark changes are chosen by
+        // the same condition, inside the one transaction: nothing else writes
+        // the cache in between, so the mark meets the rows written. Rows of
+        // the default header name may carry no header at all.
+        const XString changed =
+            XString(" WHERE newcode IS NOT NULL AND (oldcode IS NULL OR oldcode <> newcode) AND ") +
+            (defaultHeader ? "(header = %Q OR header = '' OR header IS NULL)" : "header = %Q");
+        sqlite::Query selection(attendanceDatabase);
+        // The header name goes in as a literal of SQLite's own quoting.
+        selection.Prepare((XString("SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, ") +
+                           kind.keyColumn + ", oldcode, newcode FROM " + kind.table + changed)
+                              .CStr(),
+                          header.CStr());
+        PutLog(9, XString("Attendance Query: ") + selection.Sql());
 
-            if (kind.savepoint && marking) {
-                attendanceDatabase.Execute("savepoint header_rows");
-                inUnit = true;
+        // The columns by their places in the SELECT above.
+        enum { kStdkey, kDate, kReason, kExcused, kAbsent, kTardy, kTruant, kDiscipline, kKey, kOldcode, kNewcode };
+        static const int kTrailing[] = {kReason, kExcused, kAbsent, kTardy, kTruant, kDiscipline};
+        // A year holds some 200 school days and every row one of them: each
+        // date is formatted once.
+        std::unordered_map<std::string, XString> dates;
+        // A column's bytes go into the file as they are.
+        auto copy = [&selection, this](int column) {
+            int length = 0;
+            const char* value = selection.ColumnText(column, &length);
+            updateFile->WriteField(value, static_cast<uint32_t>(length));
+        };
+        while (selection.Step()) {
+            int length = 0;
+            const char* rawDate = selection.ColumnText(kDate, &length);
+            const XString* date = nullptr;
+            if (length > 0) {
+                std::string key(rawDate, static_cast<size_t>(length));
+                auto found = dates.find(key);
+                if (found == dates.end())
+                    found = dates.emplace(key, XDate("YYYY-MM-DD", rawDate).Format(dateFormat)).first;
+                if (found->second.Length() > 0) date = &found->second;
             }
-            // The columns by their places in the SELECT above.
-            enum { kStdkey, kDate, kReason, kExcused, kAbsent, kTardy, kTruant, kDiscipline, kKey, kOldcode, kNewcode };
-            static const int kTrailing[] = {kReason, kExcused, kAbsent, kTardy, kTruant, kDiscipline};
-            // A year holds some 200 school days and every row one of them: each
-            // date is formatted once.
-            std::unordered_map<std::string, XString> dates;
-            // A column's bytes go into the file as they are.
-            auto copy = [&selection, this](int column) {
-                int length = 0;
-                const char* value = selection.ColumnText(column, &length);
-                updateFile->WriteField(value, static_cast<uint32_t>(length));
-            };
-            while (selection.Step()) {
-                int length = 0;
-                const char* rawDate = selection.ColumnText(kDate, &length);
-                const XString* date = nullptr;
-                if (length > 0) {
-                    std::string key(rawDate, static_cast<size_t>(length));
-                    auto found = dates.find(key);
-                    if (found == dates.end())
-                        found = dates.emplace(key, XDate("YYYY-MM-DD", rawDate).Format(dateFormat)).first;
-                    if (found->second.Length() > 0) date = &found->second;
+            if (date == nullptr) {
+                ++leftOut;
+                const bool missing = length == 0;
+                XString& samples = missing ? missingSamples : unreadableSamples;
+                if ((missing ? missingDates : unreadableDates)++ < kSamples) {
+                    const char* student = selection.ColumnText(kStdkey, nullptr);
+                    const char* key = selection.ColumnText(kKey, nullptr);
+                    samples += XString(samples.Length() > 0 ? "; " : "") + "student " +
+                               (student != nullptr ? student : "") + " " + header + " " +
+                               (key != nullptr ? key : "") +
+                               (missing ? XString() : XString(": \"") + rawDate + "\"");
                 }
-                if (date == nullptr) {
-                    ++leftOut;
-                    const bool missing = length == 0;
-                    XString& samples = missing ? missingSamples : unreadableSamples;
-                    if ((missing ? missingDates : unreadableDates)++ < kSamples) {
-                        const char* student = selection.ColumnText(kStdkey, nullptr);
-                        const char* key = selection.ColumnText(kKey, nullptr);
-                        samples += XString(samples.Length() > 0 ? "; " : "") + "student " +
-                                   (student != nullptr ? student : "") + " " + header + " " +
-                                   (key != nullptr ? key : "") +
-                                   (missing ? XString() : XString(": \"") + rawDate + "\"");
-                    }
-                    continue;
-                }
-                ++written;
-                copy(kStdkey);
-                updateFile->WriteField(*date);
-                copy(kKey);
-                copy(kNewcode);
-                for (int column : kTrailing) copy(column);
-                updateFile->EndLine();
+                continue;
             }
-            selection.Reset();
+            ++written;
+            copy(kStdkey);
+            updateFile->WriteField(*date);
+            copy(kKey);
+            copy(kNewcode);
+            for (int column : kTrailing) copy(column);
+            updateFile->EndLine();
+        }
+        selection.Reset();
 
-            if (marking) {
-                // One mark for every exported row. It succeeds or fails as a
-                // whole: a failed mark marks nothing, and every row goes out
-                // again next run (twice is harmless, never would not be).
-                sqlite::Query mark(attendanceDatabase);
-                mark.Prepare((XString("UPDATE ") + kind.table + " SET oldcode = newcode" + changed).CStr(),
-                             header.CStr());
-                lastUpdate = mark.Sql();
-                mark.Step();
-                // Rows the mark did not change (a trigger may refuse one quietly).
-                unmarked = written + leftOut - attendanceDatabase.Changes();
-                if (unmarked < 0) unmarked = 0;
-                if (inUnit) {
-                    inUnit = false;
-                    attendanceDatabase.Execute("release header_rows");
-                }
-            } else {
-                unmarked = written;
-            }
-            PutLog(8, XString("Attendance Query: Wrote") + XString(written) + " records.");
-        } catch (const XException& e) {
-            if (inUnit) {
-                // The failed statement changed nothing; the unit ends with the lines written.
-                try {
-                    attendanceDatabase.Execute("release header_rows");
-                } catch (const XException&) {
-                }
-            }
-            // The failure is the mark's or the reading's: either way no row is marked.
-            unmarked = written;
-            PutLog(4, XString(kind.function) + (kind.savepoint ? " Warning: " : " Error: ") + e.what());
-            PutLog(9, XString("Update Query: ") + lastUpdate);
-            CheckAttendanceMarksKept(kind, e);
-        }
-        if (unmarked > 0) {
-            PutLog(7, XString(kind.function) + " At least 1 update failed.");
-            PutLog(7, XString(kind.function) + ": " + XString(unmarked) + " of " + XString(written) +
-                          " exported rows could not be marked as exported.");
-        }
+        // One mark for every row chosen, written or left out. It succeeds or
+        // fails as a whole, and so does the run.
+        *marking = true;
+        sqlite::Query mark(attendanceDatabase);
+        mark.Prepare((XString("UPDATE ") + kind.table + " SET oldcode = newcode" + changed).CStr(), header.CStr());
+        PutLog(9, XString("Update Query: ") + mark.Sql());
+        mark.Step();
+        // A row the mark did not change (a trigger may refuse one quietly)
+        // would go out in the file and stay unmarked: the next run would send
+        // it again, and a code set back in the SIS meanwhile never.
+        const int marked = attendanceDatabase.Changes();
+        if (marked < written + leftOut)
+            throw XException((XString("The attendance cache ") + CacheFile().GetPath() + " marked " + XString(marked) +
+                              " of the " + XString(written + leftOut) + " exported rows of " + header +
+                              " as sent")
+                                 .CStr(),
+                             0);
+        PutLog(8, XString("Attendance Query: Wrote") + XString(written) + " records.");
         WriteHeaderEnd(updateFile);
         updateDate = Today();
         updateDateTime = Now();
@@ -241,19 +248,7 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
     logLeftOut(missingDates, "they have no date", missingSamples);
 }
 
-void DataAccessBase::CheckAttendanceMarksKept(const CachedAttendance& kind, const XException& failure) {
-    if (!attendanceMarksPending || !attendanceDatabase.IsOpen() ||
-        sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0)
-        return;
-    attendanceMarksPending = false;
-    attendanceMarksLost = true;
-    const char* cause = failure.Detail() != nullptr && *failure.Detail() ? failure.Detail() : failure.what();
-    PutLog(4, XString(kind.function) + ": The attendance cache rolled back this run's marks (" + cause +
-                  "): no exported row is marked in this run; they all go out again with the next run.");
-}
-
 void DataAccessBase::StartUpdate(XTextFile* file) {
-    attendanceMarksLost = false;
     RollBackAttendanceMarks();
     GRXWriter::StartUpdate(file);
 }
@@ -282,13 +277,21 @@ void DataAccessBase::CommitAttendanceMarks() {
             attendanceDatabase.Execute("rollback transaction");
         } catch (const XException&) {
         }
-        const char* cause = e.Detail() != nullptr && *e.Detail() ? e.Detail() : e.what();
-        throw XException((XString("The exported attendance rows could not be marked in the attendance cache (") +
-                          cause + "): the update file waits under its pending name for the next run.")
+        throw XException((XString("The exported attendance rows could not be marked in the attendance cache ") +
+                          CacheFile().GetPath() + " (" + CacheCause(e) +
+                          "): the update file waits under its pending name for the next run.")
                              .CStr(),
                          0);
     }
     CacheRecordCommitted();
+}
+
+bool DataAccessBase::AttendanceMarksOpened() const { return attendanceMarksPending; }
+
+void DataAccessBase::AbandonRun() {
+    // No mark of a failed run may reach a commit.
+    RollBackAttendanceMarks();
+    GRXWriter::AbandonRun();
 }
 
 void DataAccessBase::RollBackAttendanceMarks() {

@@ -80,7 +80,16 @@ void XFile::Open(const XFileSpec& path, uint32_t mode, bool buffered) {
         }
         XThrow(0, "Could not open file ( %d ): %s (%s)", error, path.GetPath(), XSystemError::Text(error).c_str());
     }
-    size_ = (mode & (kXFileRead | kXFileAppend)) != 0 ? GetSize() : 0;
+    try {
+        size_ = (mode & (kXFileRead | kXFileAppend)) != 0 ? GetSize() : 0;
+    } catch (XException&) {
+        // The file stays closed: a size that cannot be read is no size of 0.
+        try {
+            Close();
+        } catch (XException&) {
+        }
+        throw;
+    }
     position_ = 0;
     if ((mode & kXFileAppend) != 0 && (mode & kXFileWrite) != 0) {
         SeekToEnd();
@@ -253,7 +262,8 @@ uint32_t XFile::ReadDirect(char* buffer, uint32_t count) {
                 continue;
             }
             lastError_ = static_cast<uint32_t>(errno);
-            XThrow(lastError_, "Error reading from file: %s", path_.GetPath());
+            XThrow(lastError_, "Error reading from file: %s (%s)", path_.GetPath(),
+                   XSystemError::Text(static_cast<int>(lastError_)).c_str());
         }
         if (n == 0) {
             break;
@@ -348,9 +358,14 @@ void XFile::SeekToEnd() {
 
 uint32_t XFile::GetSize() {
     Flush();
-    struct stat info;
-    if (fd_ < 0 || fstat(fd_, &info) != 0) {
+    if (fd_ < 0) {
         return 0;
+    }
+    struct stat info;
+    if (fstat(fd_, &info) != 0) {
+        lastError_ = static_cast<uint32_t>(errno);
+        XThrow(lastError_, "Could not read the size of file: %s (%s)", path_.GetPath(),
+               XSystemError::Text(static_cast<int>(lastError_)).c_str());
     }
     return static_cast<uint32_t>(info.st_size);
 }

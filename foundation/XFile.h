@@ -47,9 +47,10 @@ public:
     // Opens the file at path. Mode exactly kXFileWrite replaces an existing
     // file by a new, empty one; every other mode opens an existing file and
     // creates a missing one, so opening a missing file for reading gives an
-    // empty file. A name that holds anything but a regular file (a symbolic
-    // link, a FIFO, a device) is refused: "Not a regular file: %s"; a folder
-    // there fails as the system refuses it.
+    // empty file. Opened for reading or appending, a file whose size cannot be
+    // read fails to open (see GetSize). A name that holds anything but a
+    // regular file (a symbolic link, a FIFO, a device) is refused: "Not a
+    // regular file: %s"; a folder there fails as the system refuses it.
     void Open(const XFileSpec& path, uint32_t mode, bool buffered);
 
     // *error of OpenSystemFile when the name holds something other than a
@@ -107,7 +108,9 @@ public:
     // not reported.
     void Seek(uint32_t position, uint32_t origin);
     void SeekToEnd();
-    // The system's size of the file; 0 when it cannot be read.
+    // The system's size of the file; 0 when it is not open. A size the system
+    // cannot give throws ("Could not read the size of file: PATH (REASON)"):
+    // taken for 0, a file the run reads its own state from would read as empty.
     uint32_t GetSize();
 
     const XFileSpec& GetSpec() const { return path_; }

@@ -15,31 +15,35 @@
 
 namespace {
 
-// As the file layer names files: a file that is there in other letter case is
-// the one replaced, as opening it for writing would have emptied it.
-std::string SystemPath(const XFileSpec& file) { return XFileSpec::SystemPath(file.GetPath()); }
-
 // A file system that makes no hard links (vfat answers EPERM): the name is then
 // given by a rename, after a check of its own.
 bool NoHardLinks(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 }  // namespace
 
-XFileReplacement::XFileReplacement(const XFileSpec& target) : target_(target), temporary_(target) {
+XFileReplacement::XFileReplacement(const XFileSpec& target, XFileSpec::Lookup lookup)
+    : target_(target), temporary_(target), lookup_(lookup) {
     temporary_.SetName(XString(target.GetName()) + XString(".tmp"));
 }
 
-XFileReplacement::XFileReplacement(const XFileSpec& target, const XFileSpec& temporary)
-    : target_(target), temporary_(temporary) {}
+XFileReplacement::XFileReplacement(const XFileSpec& target, const XFileSpec& temporary, XFileSpec::Lookup lookup)
+    : target_(target), temporary_(temporary), lookup_(lookup) {}
 
-std::unique_ptr<XFileReplacement> XFileReplacement::Kept(const XFileSpec& target, const XFileSpec& temporary) {
-    std::unique_ptr<XFileReplacement> replacement(new XFileReplacement(target, temporary));
+std::unique_ptr<XFileReplacement> XFileReplacement::Kept(const XFileSpec& target, const XFileSpec& temporary,
+                                                         XFileSpec::Lookup lookup) {
+    std::unique_ptr<XFileReplacement> replacement(new XFileReplacement(target, temporary, lookup));
     replacement->flushed_ = true;
     replacement->kept_ = true;
     return replacement;
 }
 
 XFileReplacement::~XFileReplacement() { Discard(); }
+
+std::string XFileReplacement::SystemPath(const XFileSpec& file) const {
+    // As the file layer names files: a file that is there in other letter case
+    // is the one replaced, as opening it for writing would have emptied it.
+    return XFileSpec::SystemPath(file.GetPath(), lookup_);
+}
 
 int XFileReplacement::FlushTemporary() {
     if (flushed_) return 0;
@@ -99,7 +103,7 @@ bool XFileReplacement::CommitWithoutReplacing(const XFileSpec& target, FolderFlu
         XThrow(static_cast<uint32_t>(error), "Could not rename file: %s (%s)", target.GetPath(),
                XSystemError::Text(error).c_str());
     // The check and the rename are two steps here.
-    if (target.Exists()) return false;
+    if (target.Exists(lookup_)) return false;
     if (std::rename(source.c_str(), name.c_str()) != 0) {
         const int renameError = errno;
         XThrow(static_cast<uint32_t>(renameError), "Could not rename file: %s (%s)", target.GetPath(),
@@ -125,5 +129,6 @@ void XFileReplacement::RenameTemporary(const XFileSpec& to) {
 void XFileReplacement::Discard() {
     if (done_) return;
     done_ = true;
-    if (!kept_) std::remove(SystemPath(temporary_).c_str());
+    // Leniently: this runs in the destructor, and must not throw.
+    if (!kept_) std::remove(XFileSpec::SystemPath(temporary_.GetPath()).c_str());
 }

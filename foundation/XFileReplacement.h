@@ -18,16 +18,21 @@
 // a file whose content another record vouches for (the update file whose rows
 // the attendance cache marks as sent) must outlive every failure, so that a
 // later run can name it.
+//
+// Names are looked up as the replacement was made (XFileSpec::Lookup): a file
+// the run keeps its own state in looks them up kChecked, so that a folder
+// that cannot be listed never passes for one where the name is free.
 // One thread; no locks.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "XFileSpec.h"
 
 class XFileReplacement {
 public:
-    explicit XFileReplacement(const XFileSpec& target);
+    explicit XFileReplacement(const XFileSpec& target, XFileSpec::Lookup lookup = XFileSpec::kLenient);
     ~XFileReplacement();
 
     XFileReplacement(const XFileReplacement&) = delete;
@@ -36,7 +41,8 @@ public:
     // A file that an earlier run flushed and then gave its own temporary name
     // (RenameTemporary), to be named target. Naming it flushes only the folder,
     // and nothing this replacement does removes it.
-    static std::unique_ptr<XFileReplacement> Kept(const XFileSpec& target, const XFileSpec& temporary);
+    static std::unique_ptr<XFileReplacement> Kept(const XFileSpec& target, const XFileSpec& temporary,
+                                                  XFileSpec::Lookup lookup = XFileSpec::kLenient);
 
     // Where the new content is written.
     const XFileSpec& GetTemporary() const { return temporary_; }
@@ -71,7 +77,10 @@ public:
     void Discard();
 
 private:
-    XFileReplacement(const XFileSpec& target, const XFileSpec& temporary);
+    XFileReplacement(const XFileSpec& target, const XFileSpec& temporary, XFileSpec::Lookup lookup);
+
+    // The system path of file, looked up as the replacement looks names up.
+    std::string SystemPath(const XFileSpec& file) const;
 
     // Flushes the temporary file once; 0, or the system's reason.
     int FlushTemporary();
@@ -85,6 +94,7 @@ private:
     // file's data is on the disk. kept_: the temporary file is never removed.
     XFileSpec target_;
     XFileSpec temporary_;
+    XFileSpec::Lookup lookup_;
     bool done_ = false;
     bool flushed_ = false;
     bool kept_ = false;

@@ -13,36 +13,72 @@
 #include "XFileSync.h"
 #include "XFolderIterator.h"
 #include "XString.h"
+#include "XSystemError.h"
 
 namespace {
 
-bool Present(const std::string& path) {
+// 0 when the entry at path is there, else the errno of its lstat.
+int LookUp(const std::string& path) {
     struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+    return lstat(path.c_str(), &info) == 0 ? 0 : errno;
+}
+
+[[noreturn]] void LookUpFailed(const std::string& path, int error) {
+    XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", XCodePage::Utf8ToWin(path).c_str(),
+           XSystemError::Text(error).c_str());
 }
 
 // The entry of folder whose name equals name without regard to ASCII case (the
-// first by byte order when several do); empty when there is none.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+// first by byte order when several do); empty when there is none. Checked, a
+// folder that is there but cannot be listed throws.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name, XFileSpec::Lookup lookup) {
     std::string found;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    const std::string listed = folder.empty() ? "." : folder;
+    DIR* dir = opendir(listed.c_str());
     if (dir == nullptr) {
+        const int error = errno;
+        if (lookup == XFileSpec::kChecked && !XFileSpec::IsAbsence(error)) {
+            XThrow(static_cast<uint32_t>(error), "Could not list folder: %s (%s)",
+                   XCodePage::Utf8ToWin(listed).c_str(), XSystemError::Text(error).c_str());
+        }
         return found;
     }
-    while (struct dirent* item = readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        struct dirent* item = readdir(dir);
+        if (item == nullptr) {
+            const int error = errno;
+            closedir(dir);
+            if (error != 0 && lookup == XFileSpec::kChecked) {
+                XThrow(static_cast<uint32_t>(error), "Could not list folder: %s (%s)",
+                       XCodePage::Utf8ToWin(listed).c_str(), XSystemError::Text(error).c_str());
+            }
+            return found;
+        }
         if (XStrICmp(item->d_name, name.c_str()) == 0 && (found.empty() || item->d_name < found)) {
             found = item->d_name;
         }
     }
-    closedir(dir);
-    return found;
 }
 
 }  // namespace
 
-std::string XFileSpec::SystemPath(const char* path) {
+bool XFileSpec::IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::string XFileSpec::SystemPath(const char* path, Lookup lookup) {
     std::string exact = XCodePage::WinToUtf8(path ? path : "");
-    if (exact.empty() || Present(exact)) {
+    if (exact.empty()) {
+        return exact;
+    }
+    // Whether a component is there; checked, a failure other than absence throws.
+    const auto present = [lookup](const std::string& candidate) {
+        const int error = LookUp(candidate);
+        if (error != 0 && lookup == kChecked && !IsAbsence(error)) {
+            LookUpFailed(candidate, error);
+        }
+        return error == 0;
+    };
+    if (present(exact)) {
         return exact;
     }
     // Walk the components; each one that is not there as written is looked up
@@ -54,8 +90,8 @@ std::string XFileSpec::SystemPath(const char* path) {
         size_t end = exact.find('/', start);
         std::string component = exact.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string candidate = resolved + component;
-        if (!component.empty() && component != "." && component != ".." && !Present(candidate)) {
-            std::string match = FindIgnoringCase(resolved, component);
+        if (!component.empty() && component != "." && component != ".." && !present(candidate)) {
+            std::string match = FindIgnoringCase(resolved, component, lookup);
             if (match.empty()) {
                 return resolved + exact.substr(start);
             }
@@ -201,33 +237,37 @@ const char* XFileSpec::GetExtension() const {
     return point ? point + 1 : nullptr;
 }
 
-bool XFileSpec::Exists() const {
+bool XFileSpec::Exists(Lookup lookup) const {
     if (path_[0] == 0) {
         return false;
     }
     // lstat: a link is an entry of its own, so Delete removes a dangling one
     // instead of leaving it behind (a path ending in "/" still resolves a link to
     // a folder, as the system's own path rules say).
-    struct stat info;
-    return lstat(SystemPath(path_).c_str(), &info) == 0;
+    const std::string path = SystemPath(path_, lookup);
+    const int error = LookUp(path);
+    if (error != 0 && lookup == kChecked && !IsAbsence(error)) {
+        LookUpFailed(path, error);
+    }
+    return error == 0;
 }
 
-void XFileSpec::Create() const {
+void XFileSpec::Create(Lookup lookup) const {
     if (IsFolder()) {
         XFileSpec parent(*this);
         bool stepped = parent.ToParent();
-        if (!parent.Exists()) {
+        if (!parent.Exists(lookup)) {
             if (!stepped) {
                 XThrow(0, "Error creating folder, volume does not exist: %s", parent.path_);
             }
-            parent.Create();
+            parent.Create(lookup);
         }
     }
-    if (Exists()) {
+    if (Exists(lookup)) {
         return;
     }
     if (IsFolder()) {
-        std::string folder = SystemPath(path_);
+        std::string folder = SystemPath(path_, lookup);
         folder.pop_back();
         // A failure shows when the folder is used; a folder that another
         // process made in the meantime is no failure at all. A folder made is
@@ -237,51 +277,60 @@ void XFileSpec::Create() const {
         if (mkdir(folder.c_str(), 0777) == 0) XFileSync::FolderOfOrReport(folder);
         return;
     }
-    int fd = open(SystemPath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(SystemPath(path_, lookup).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         int error = errno;
-        XThrow(static_cast<uint32_t>(error), "Error creating spec: %s", path_);
+        XThrow(static_cast<uint32_t>(error), "Error creating spec: %s (%s)", path_, XSystemError::Text(error).c_str());
     }
     close(fd);
 }
 
-bool XFileSpec::Delete() const {
-    if (!Exists()) {
+bool XFileSpec::Delete(Lookup lookup) const {
+    if (!Exists(lookup)) {
         return false;
     }
+    const auto refused = [this](int error) {
+        XThrow(static_cast<uint32_t>(error), "Could not delete spec: %s (%s)", path_, XSystemError::Text(error).c_str());
+    };
     if (!IsFolder()) {
         // Unlinking needs no write permission on the file itself, so a read-only
         // file goes as any other, and a link goes without touching its target.
-        if (unlink(SystemPath(path_).c_str()) != 0) {
-            int error = errno;
-            XThrow(static_cast<uint32_t>(error), "Could not delete spec: %s", path_);
+        if (unlink(SystemPath(path_, lookup).c_str()) != 0 && errno != ENOENT) {
+            refused(errno);
         }
         return true;
     }
-    std::string folder = SystemPath(path_);
+    std::string folder = SystemPath(path_, lookup);
     folder.pop_back();
     struct stat info;
     if (lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         // A folder named through a link: the link goes, what it points at stays.
         if (unlink(folder.c_str()) != 0) {
-            int error = errno;
-            XThrow(static_cast<uint32_t>(error), "Could not delete spec: %s", path_);
+            refused(errno);
         }
         return true;
     }
-    XFolderIterator entries(path_, XString("*.*"), XFolderIterator::kFolders);
+    XFolderIterator entries(path_, XString("*.*"),
+                            XFolderIterator::kFolders | (lookup == kChecked ? XFolderIterator::kChecked : 0));
     XFileSpec entry;
     for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
-        entry.Delete();
+        entry.Delete(lookup);
     }
-    return rmdir(folder.c_str()) == 0;
+    if (rmdir(folder.c_str()) == 0) {
+        return true;
+    }
+    // What the run relies on being gone must be gone.
+    if (lookup == kChecked && errno != ENOENT) {
+        refused(errno);
+    }
+    return false;
 }
 
-void XFileSpec::DeleteFiles(const char* pattern) const {
-    XFolderIterator entries(path_, XString(pattern ? pattern : "*.*"), 0);
+void XFileSpec::DeleteFiles(const char* pattern, Lookup lookup) const {
+    XFolderIterator entries(path_, XString(pattern ? pattern : "*.*"), lookup == kChecked ? XFolderIterator::kChecked : 0);
     XFileSpec entry;
     for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
-        entry.Delete();
+        entry.Delete(lookup);
     }
 }
 

@@ -9,6 +9,13 @@
 // each name is looked up without regard to ASCII letter case, as the system's
 // users expect of the files it names ("SchoolConfig.xml", "Attendance", ...).
 //
+// A lookup takes a failure of the system (an I/O error, a folder that cannot
+// be listed) for absence by default, as a photo folder or the log may. Where
+// the run decides from its own state (the attendance cache, the update files,
+// the output folder), it looks up kChecked: only "no such file" is absence,
+// and any other failure throws, naming the path and the system's reason, so
+// that a read error never passes for a file that is not there.
+//
 // Plain value: copy it freely. One thread; no locks.
 #pragma once
 
@@ -22,6 +29,14 @@ public:
     // The longest path a path holds; a folder made from a path of this length
     // may carry its trailing "/" as one more character.
     static const uint32_t kMaxPath = 260;
+
+    // How a lookup takes a failure of the system: kLenient as absence,
+    // kChecked as an XException ("Could not look up file: PATH (REASON)",
+    // "Could not list folder: PATH (REASON)"). Absence is ENOENT, or ENOTDIR
+    // (a file where a folder of the path should be: nothing can be below it).
+    enum Lookup { kLenient, kChecked };
+    // Whether a lookup's errno says that the thing is not there.
+    static bool IsAbsence(int error);
 
     XFileSpec();
     explicit XFileSpec(const char* path);
@@ -60,7 +75,7 @@ public:
     // The UTF-8 path to hand to the system for path: every component that is
     // not there as written but is there in other letter case is taken as found
     // on disk; the rest stays as written.
-    static std::string SystemPath(const char* path);
+    static std::string SystemPath(const char* path, Lookup lookup = kLenient);
 
     const char* GetPath() const { return path_; }
     // The file-name part; null for a folder and for the empty path.
@@ -70,18 +85,21 @@ public:
 
     // True when the system finds the file or folder (a symbolic link counts as
     // itself, whether or not its target exists).
-    bool Exists() const;
+    bool Exists(Lookup lookup = kLenient) const;
 
     // Creates the folder, with every missing folder above it, or the empty file.
-    void Create() const;
+    void Create(Lookup lookup = kLenient) const;
 
     // Deletes the file, or the folder with everything below it. Symbolic links
-    // below the folder are removed, never followed. False when nothing was there.
-    bool Delete() const;
+    // below the folder are removed, never followed. False when nothing was
+    // there. A removal the system refuses throws with its reason ("Could not
+    // delete spec: PATH (REASON)"); a folder that stays is reported only
+    // kChecked.
+    bool Delete(Lookup lookup = kLenient) const;
 
     // Deletes every file of this folder that matches pattern (null: every file);
     // sub-folders and their contents stay.
-    void DeleteFiles(const char* pattern) const;
+    void DeleteFiles(const char* pattern, Lookup lookup = kLenient) const;
 
 private:
     void UpdateName();

@@ -1,12 +1,16 @@
 #include "XFolderIterator.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "XChar.h"
 #include "XCodePage.h"
+#include "XException.h"
+#include "XSystemError.h"
 
 namespace {
 
@@ -61,19 +65,40 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
     if (folder_.IsEmpty()) {
         return false;
     }
-    std::string folder = XFileSpec::SystemPath(folder_.GetPath());
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
+    const bool checked = (flags_ & kChecked) != 0;
+    const XFileSpec::Lookup lookup = checked ? XFileSpec::kChecked : XFileSpec::kLenient;
+    const auto failed = [](const char* what, const std::string& path, int error) {
+        XThrow(static_cast<uint32_t>(error), "%s: %s (%s)", what, path.c_str(), XSystemError::Text(error).c_str());
+    };
+    std::string folder = XFileSpec::SystemPath(folder_.GetPath(), lookup);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+    if (!dir) {
+        if (checked && !XFileSpec::IsAbsence(errno)) {
+            failed("Could not list folder", folder_.GetPath(), errno);
+        }
         return false;
     }
-    while (struct dirent* item = readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        struct dirent* item = readdir(dir.get());
+        if (item == nullptr) {
+            // The end, or a read that failed: only errno tells them apart.
+            if (checked && errno != 0) {
+                failed("Could not list folder", folder_.GetPath(), errno);
+            }
+            break;
+        }
         std::string name = XCodePage::Utf8ToWin(item->d_name);
         if (!Matches(pattern_.CStr(), name.c_str())) {
             continue;
         }
         struct stat info;
         if (lstat((folder + item->d_name).c_str(), &info) != 0) {
-            continue;  // gone since it was listed
+            // Gone since it was listed; anything else hides what the entry is.
+            if (checked && errno != ENOENT) {
+                failed("Could not look up file", std::string(folder_.GetPath()) + name, errno);
+            }
+            continue;
         }
         uint32_t bits = 0;
         if (S_ISLNK(info.st_mode)) {
@@ -92,7 +117,7 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
         }
         entries_.push_back(Entry{name, bits});
     }
-    closedir(dir);
+    dir.reset();
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return Deliver(out, attributes);

@@ -5,7 +5,13 @@
 // Every file is listed (a symbolic link counts as a file, whatever it points
 // at, so nothing that walks a listing ever follows one); folders only with
 // kFolders, and never those whose name begins with "." (so "." and ".." never
-// appear). The listing is read when First is called.
+// appear). The listing is read when First is called. A folder that is not
+// there lists as empty. Other failures (a folder that cannot be opened or read,
+// an entry that cannot be looked up) leave out what they hide, unless the
+// listing is kChecked: then First throws, naming the folder or the entry and
+// the system's reason, since a listing the run decides from must never pass for
+// an empty folder. An entry gone between the listing and its lookup is left out
+// either way.
 //
 // One thread; no locks.
 #pragma once
@@ -21,6 +27,8 @@ class XFolderIterator {
 public:
     // Flag: list folders too.
     static const uint32_t kFolders = 16;
+    // Flag: a failure of the system throws instead of leaving entries out.
+    static const uint32_t kChecked = 32;
 
     // Attribute bits reported with each entry, as the system's own listings
     // name them.
@@ -34,7 +42,8 @@ public:
 
     // True with the first accepted entry in out (a file: the folder with the
     // entry's name; a folder: the entry's folder path) and, when attributes is
-    // given, its attribute bits; false when there is none.
+    // given, its attribute bits; false when there is none. Throws XException
+    // only kChecked.
     bool First(XFileSpec& out, uint32_t* attributes);
     // The next accepted entry; false at the end.
     bool Next(XFileSpec& out, uint32_t* attributes);

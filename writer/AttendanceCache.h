@@ -8,6 +8,7 @@
 
 #include "XException.h"
 #include "XString.h"
+#include "database.h"
 
 namespace AttendanceCache {
 
@@ -47,6 +48,27 @@ inline XString HeldByAnotherProcess(const XString& path, const XException& busy)
 inline XString RemovedOrReplaced(const XString& path) {
     return XString("Attendance: The attendance cache ") + path +
            " was removed or replaced while this run used it. Nothing of this update was sent; run again.";
+}
+
+// The engine's error under e when the system under the cache failed (an I/O
+// error, a full disk, no memory, a file that cannot be opened): a read that
+// failed so says nothing of what the cache holds. Null for any other failure.
+inline const sqlite::SqlError* SystemFailure(const XException& e) {
+    const auto* error = dynamic_cast<const sqlite::SqlError*>(&e);
+    return error != nullptr && error->IsSystemFailure() ? error : nullptr;
+}
+
+// The cause of a cache error as messages give it after the cache's path: the
+// engine's (see sqlite::SqlError::Cause), else the exception's own text.
+inline XString CacheCause(const XException& e) {
+    if (const auto* error = dynamic_cast<const sqlite::SqlError*>(&e)) return XString(error->Cause().c_str());
+    return Detail(e).Length() > 0 ? Detail(e) : XString(e.what());
+}
+
+// What the run says when the cache could not be read: the run decides nothing
+// from a read that failed.
+inline XString CouldNotBeRead(const XString& path, const XException& e) {
+    return XString("Attendance: The attendance cache ") + path + " could not be read (" + CacheCause(e) + ").";
 }
 
 }  // namespace AttendanceCache

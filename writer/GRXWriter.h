@@ -231,7 +231,8 @@ public:
     // Writes the record into the cache's current transaction (or on its own):
     // the run's school, update (what SchoolConfig.xml records at the end of
     // this run when update is true, else the update the cache stands for) and
-    // PERIOD_ATT's row count. Throws on failure.
+    // PERIOD_ATT's row count. Throws on failure, naming the cache and the
+    // cause (a lock as the engine's BusyError).
     void WriteCacheRecord(bool update);
     // The transaction WriteCacheRecord wrote into has committed: its record is
     // what the run expects in the cache from now on.
@@ -282,10 +283,14 @@ public:
     void WriteHeaderEnd(XFile* file);
     // The timing block, then the file gets its update-file name; nothing when
     // no update file is open. With marks pending in the cache, the file waits
-    // on the disk under its pending name while CommitAttendanceMarks runs.
+    // on the disk under its pending name while CommitAttendanceMarks runs; a
+    // file whose marks' transaction ended before its commit is never named.
     virtual void EndUpdate();
     // Commits the marks of the exported rows; the data layer makes them.
     virtual void CommitAttendanceMarks();
+    // Whether the export opened a transaction for its marks that has not
+    // ended; the data layer makes them.
+    virtual bool AttendanceMarksOpened() const { return false; }
     // The update file of a failed run never gets its name: its temporary file
     // goes (its rows stay unmarked in the cache and go out with the next run),
     // unless it waits under its pending name for the next run to decide.
@@ -293,6 +298,8 @@ public:
 
 protected:
     sqlite::Database attendanceDatabase;  // Attendance.db; closed until SetAttendanceDatabase
+    // Attendance/Attendance.db under the GRX folder.
+    XFileSpec CacheFile() const;
     XString createTableFailure;           // why the last CreateAttendanceTable failed, for the run's error
 
 private:
@@ -421,15 +428,15 @@ private:
     XString CacheSchoolKey() const;
     // The update SchoolConfig.xml is given at the end of this run, as the record names it.
     XString RecordedUpdate() const;
-    // Holds the cache file at path open from now on; false when it cannot be opened.
-    bool HoldCacheFile(const XString& path);
+    // Holds the cache file at path open from now on; 0, or the errno of the
+    // open that failed.
+    int HoldCacheFile(const XString& path);
     void ReleaseCacheFile();
     // Reads the record and PERIOD_ATT's row count through db into record; the
     // text of what is wrong with the cache (empty when nothing) is returned:
     // the middle of the lost-cache warning.
     XString ReadCacheRecord(sqlite::Database& db, CacheRecord& record);
-    // Attendance/Attendance.db under the GRX folder.
-    XFileSpec CacheFile() const;
+    void WriteCacheRecordNow(bool update);
     // Throws the error of a cache removed or replaced unless the file at the
     // cache's path is the one the run holds.
     void CheckHeldCacheFile();

@@ -13,11 +13,13 @@
 #include "AttendanceCache.h"
 #include "SchoolConfigXml.h"
 #include "XException.h"
+#include "XSystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -84,15 +86,18 @@ bool GRXWriter::SetAttendanceDatabase(const char* folder) {
 
 bool GRXWriter::OpenAttendanceDatabase(sqlite::Database& db, const char* folder) {
     static const char* const kMethod = "SetAttendanceDatabase";
+    // The run's own cache is looked up checked: a folder that cannot be looked
+    // up is no folder to make anew.
+    const XFileSpec::Lookup lookup = &db == &attendanceDatabase ? XFileSpec::kChecked : XFileSpec::kLenient;
     XFileSpec path(folder);
     path.MakeFolder();
-    if (!path.Exists()) {
+    if (!path.Exists(lookup)) {
         PutLog(8, XString("Folder does not exist") + folder + " trying: " + grxFolder.GetPath(), kMethod);
         path = grxFolder;
     }
     // Folder failures pass to the caller.
     path.SetFolder(kCacheFolder);
-    path.Create();
+    path.Create(lookup);
     path.SetName(kCacheFile);
     try {
         if (!db.IsOpen()) {
@@ -121,7 +126,7 @@ bool GRXWriter::CreateAttendanceTable(const char* table) {
         return true;
     } catch (const XException& e) {
         PutLog(8, XString("Attendance: Create Table Failed: ") + table + ": " + Detail(e));
-        createTableFailure = Detail(e).Length() > 0 ? Detail(e) : XString(e.what());
+        createTableFailure = CacheCause(e);
         return false;
     }
 }
@@ -231,12 +236,13 @@ XFileSpec GRXWriter::CacheFile() const {
 
 void GRXWriter::CheckAttendanceDatabase() {
     const XFileSpec file = CacheFile();
-    if (!file.Exists()) return;
+    if (!file.Exists(XFileSpec::kChecked)) return;
     XString problem;
     XString heldBy;  // what the run says of a lock kept through the whole wait
+    XString unread;  // what the run says of a read the system refused
     XFileSpec asFolder(file);
     asFolder.MakeFolder();
-    if (asFolder.Exists()) {
+    if (asFolder.Exists(XFileSpec::kChecked)) {
         problem = "a folder stands in its place";
     } else {
         try {
@@ -264,13 +270,17 @@ void GRXWriter::CheckAttendanceDatabase() {
         } catch (const sqlite::BusyError& e) {
             heldBy = HeldByAnotherProcess(file.GetPath(), e);
         } catch (const XException& e) {
-            problem = Detail(e).Length() > 0 ? Detail(e) : XString("it cannot be opened");
+            if (SystemFailure(e))
+                unread = CouldNotBeRead(file.GetPath(), e);
+            else
+                problem = Detail(e).Length() > 0 ? Detail(e) : XString("it cannot be opened");
         }
     }
     // A lock is no damage: moving the file away would lose the cache that the
-    // other process is using. Either error is logged once, by the run that
-    // fails with it.
+    // other process is using; nor is a read the disk refused. Each error is
+    // logged once, by the run that fails with it.
     if (heldBy.Length() > 0) throw XException(heldBy.CStr(), 0);
+    if (unread.Length() > 0) throw XException(unread.CStr(), 0);
     if (problem.Length() == 0) return;
     const XString text = XString("Attendance: The attendance cache ") + file.GetPath() + " cannot be read (" +
                          problem +
@@ -284,10 +294,10 @@ XString GRXWriter::CacheSchoolKey() const { return (district + "|" + schoolNumbe
 
 XString GRXWriter::RecordedUpdate() const { return UpdateStamp(SchoolConfigUpdateDate(), SchoolConfigUpdateDateTime()); }
 
-bool GRXWriter::HoldCacheFile(const XString& path) {
+int GRXWriter::HoldCacheFile(const XString& path) {
     ReleaseCacheFile();
-    heldCacheFile = ::open(XFileSpec::SystemPath(path.CStr()).c_str(), O_RDONLY | O_CLOEXEC);
-    return heldCacheFile >= 0;
+    heldCacheFile = ::open(XFileSpec::SystemPath(path.CStr(), XFileSpec::kChecked).c_str(), O_RDONLY | O_CLOEXEC);
+    return heldCacheFile >= 0 ? 0 : errno;
 }
 
 void GRXWriter::ReleaseCacheFile() {
@@ -338,22 +348,30 @@ void GRXWriter::CheckCacheRecord() {
     startUpdate = UpdateStamp(ReadUpdateDate(grxFolder), ReadUpdateDateTime(grxFolder));
     const XFileSpec file = CacheFile();
     XString lost;
-    if (!file.Exists()) {
+    if (!file.Exists(XFileSpec::kChecked)) {
         lost = " is missing";
     } else {
         // CheckAttendanceDatabase has opened it already: it can be read. The
         // descriptor comes first: the connection opened after it, and the
         // file at the path afterwards, are then the one it holds.
-        if (!HoldCacheFile(file.GetPath())) throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
+        if (const int error = HoldCacheFile(file.GetPath())) {
+            if (XFileSpec::IsAbsence(error)) throw XException(RemovedOrReplaced(file.GetPath()).CStr(), 0);
+            XThrow(static_cast<uint32_t>(error), "Attendance: The attendance cache %s could not be read (%s).",
+                   file.GetPath(), XSystemError::Text(error).c_str());
+        }
         ReleaseRowStatements();
         attendanceDatabase.Close();
-        OpenCache(attendanceDatabase, file.GetPath(), kOpenReadWrite);
         CacheRecord found;
         try {
+            OpenCache(attendanceDatabase, file.GetPath(), kOpenReadWrite);
             lost = ReadCacheRecord(attendanceDatabase, found);
         } catch (const sqlite::BusyError& e) {
             throw XException(HeldByAnotherProcess(file.GetPath(), e).CStr(), 0);
         } catch (const XException& e) {
+            // Only an answer of the cache tells that it is lost; a read the
+            // system refused tells nothing.
+            if (SystemFailure(e) || !attendanceDatabase.IsOpen())
+                throw XException(CouldNotBeRead(file.GetPath(), e).CStr(), 0);
             // A record of another layout: not this program's.
             lost = XString(" holds a record that cannot be read (") + Detail(e) + ")";
         }
@@ -385,11 +403,18 @@ void GRXWriter::CheckCacheRecord() {
 void GRXWriter::CheckHeldCacheFile() {
     const XString path = CacheFile().GetPath();
     struct stat held, there;
-    if (heldCacheFile >= 0 && ::fstat(heldCacheFile, &held) == 0 &&
-        ::stat(XFileSpec::SystemPath(path.CStr()).c_str(), &there) == 0 && held.st_dev == there.st_dev &&
-        held.st_ino == there.st_ino)
+    // A stat that fails tells nothing of the file: only "no such file" says
+    // the cache went. Each error is logged once, by the run that fails with it.
+    const auto failed = [](const char* file, int error) {
+        XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", file, XSystemError::Text(error).c_str());
+    };
+    if (heldCacheFile < 0) throw XException(RemovedOrReplaced(path).CStr(), 0);
+    if (::fstat(heldCacheFile, &held) != 0) failed(path.CStr(), errno);
+    if (::stat(XFileSpec::SystemPath(path.CStr(), XFileSpec::kChecked).c_str(), &there) != 0) {
+        if (!XFileSpec::IsAbsence(errno)) failed(path.CStr(), errno);
+    } else if (held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
         return;
-    // Logged once, by the run that fails with it.
+    }
     throw XException(RemovedOrReplaced(path).CStr(), 0);
 }
 
@@ -409,6 +434,7 @@ void GRXWriter::CheckHeldCache(bool record) {
     } catch (const sqlite::BusyError& e) {
         throw XException(HeldByAnotherProcess(file.GetPath(), e).CStr(), 0);
     } catch (const XException& e) {
+        if (SystemFailure(e)) throw XException(CouldNotBeRead(file.GetPath(), e).CStr(), 0);
         wrong = Detail(e);
     }
     CheckHeldCacheFile();
@@ -423,6 +449,17 @@ void GRXWriter::CheckHeldCache(bool record) {
 }
 
 void GRXWriter::WriteCacheRecord(bool update) {
+    try {
+        WriteCacheRecordNow(update);
+    } catch (const sqlite::BusyError&) {
+        throw;
+    } catch (const sqlite::SqlError& e) {
+        XThrow(e.Code(), "Attendance: The record of the attendance cache %s could not be written (%s).",
+               CacheFile().GetPath(), CacheCause(e).CStr());
+    }
+}
+
+void GRXWriter::WriteCacheRecordNow(bool update) {
     CacheRecord record;
     record.school = CacheSchoolKey();
     record.updated = update ? RecordedUpdate() : cacheRecordKept ? expectedRecord.updated : startUpdate;
@@ -472,10 +509,10 @@ void GRXWriter::DeleteAttendanceDatabase() {
     file.SetFolder(kCacheFolder);
     try {
         file.SetName(kCacheFile);
-        file.Delete();
+        file.Delete(XFileSpec::kChecked);
         for (const char* suffix : kCacheCompanions) {
             file.SetName(XString(kCacheFile) + suffix);
-            file.Delete();
+            file.Delete(XFileSpec::kChecked);
         }
     } catch (const XException&) {
         PutLog(8, "Attendance: Database could not be deleted");
@@ -491,6 +528,9 @@ bool GRXWriter::AttendanceTableExists(sqlite::Database* db, const char* name) {
         query.Prepare("SELECT * FROM sqlite_master WHERE type='table' AND name='%s'", name);
         return query.Step();
     } catch (const XException& e) {
+        // A read the system refused is no answer: "no table" would make the
+        // cache lost, or skip its rows.
+        if (SystemFailure(e)) throw;
         PutLog(8, XString("SQLite: Create Table Failed: ") + name + ": " + Detail(e));
         return false;
     }

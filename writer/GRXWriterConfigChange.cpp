@@ -49,14 +49,15 @@ struct CleanUpStep {
 };
 
 void DeleteEntries(BridgeTaskBase& task, const XFileSpec& folder, const CleanUpStep& step) {
-    XFolderIterator entries(folder.GetPath(), XString(step.pattern), XFolderIterator::kFolders);
+    // Checked: an entry that a failed listing hid would outlive the change.
+    XFolderIterator entries(folder.GetPath(), XString(step.pattern), XFolderIterator::kFolders | XFolderIterator::kChecked);
     XFileSpec entry;
     uint32_t attributes = 0;
     const uint32_t folderLike = XFolderIterator::kAttrDirectory | XFolderIterator::kAttrReparsePoint;
     for (bool more = entries.First(entry, &attributes); more; more = entries.Next(entry, &attributes)) {
         if (step.onlyFolders && (attributes & folderLike) == 0) continue;
         if (step.found) task.PutLog(8, step.found);
-        entry.Delete();
+        entry.Delete(XFileSpec::kChecked);
         if (step.deleted) task.PutLog(8, step.deleted);
     }
 }
@@ -128,11 +129,11 @@ bool GRXWriter::RecordedDistrict(XString* recorded) {
 
 void GRXWriter::DeleteUpdateFiles(XFileSpec folder) {
     PutLog(8, "DeleteUpdateFiles: Assigned import folder");
-    folder.DeleteFiles("*.gru");
+    folder.DeleteFiles("*.gru", XFileSpec::kChecked);
     // What a run that died while writing its update file, or before naming
     // it, left behind.
-    folder.DeleteFiles("*.gru.tmp");
-    folder.DeleteFiles("*.gru.*.tmp");
+    folder.DeleteFiles("*.gru.tmp", XFileSpec::kChecked);
+    folder.DeleteFiles("*.gru.*.tmp", XFileSpec::kChecked);
     // The new cache's generations start again at 1: a pending file that a cut
     // brought back would be named once a commit gives the cache its number.
     FlushFolderAfter(folder, "removing the update files");

@@ -91,8 +91,9 @@ void GRXWriter::StartAttTable(const char* table, bool blank, bool addDayFlag) {
                 (XString("Attendance: The attendance cache could not be opened in ") + grxFolder.GetPath()).CStr(), 0);
         if (!CreateAttendanceTable(table) && !AttendanceTableExists(&attendanceDatabase, table)) {
             const XString text =
-                XString("Attendance: The attendance table could not be created: ") + table +
-                (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString());
+                XString("Attendance: The attendance table ") + table + " could not be created in the attendance cache " +
+                CacheFile().GetPath() +
+                (createTableFailure.Length() > 0 ? XString(" (") + createTableFailure + ")" : XString()) + ".";
             throw XException(text.CStr(), 0);
         }
     }
@@ -313,7 +314,7 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         } catch (const sqlite::BusyError&) {
             held = true;
         } catch (const sqlite::SqlError& e) {
-            sqlFailure = e.what();
+            sqlFailure = CacheCause(e);
             code = e.Code();
         } catch (...) {
         }
@@ -334,7 +335,11 @@ void GRXWriter::WriteAttendanceTable(const XDate& schoolStart, const XDate& scho
         const XFileSpec cache = CacheFile();
         if (held) throw XException(HeldByAnotherProcess(cache.GetPath(), "database is locked").CStr(), 0);
         if (sqlFailure.Length() > 0)
-            throw XException((sqlFailure + ". Attendance cache: " + cache.GetPath()).CStr(), code);
+            throw XException(
+                (XString("Attendance: The attendance cache ") + cache.GetPath() + " could not be written (" +
+                 sqlFailure + ").")
+                    .CStr(),
+                code);
         throw;
     }
     cacheTransactionOpen = false;
@@ -600,9 +605,9 @@ void GRXWriter::StoreAttendanceRowNow(const char* table, const AttendanceRow& ro
     // A row that could not be stored keeps its blanked code and would be
     // exported empty: the run stops.
     if (result < 0)
-        XThrow(0, "Attendance: The row of student %s on %s could not be stored in %s.%s%s", row.stdkey.CStr(),
-               row.date.Format(kCacheDatePattern).CStr(), table, rowFailure.Length() > 0 ? " Cause: " : "",
-               rowFailure.CStr());
+        XThrow(0, "Attendance: The row of student %s on %s could not be stored in %s of the attendance cache %s.%s%s",
+               row.stdkey.CStr(), row.date.Format(kCacheDatePattern).CStr(), table, CacheFile().GetPath(),
+               rowFailure.Length() > 0 ? " Cause: " : "", rowFailure.CStr());
 }
 
 void GRXWriter::StepRowStatement(const char* table, RowStatement which, const XString* const values[], int count) {
@@ -653,7 +658,7 @@ void GRXWriter::StepRowStatement(const char* table, RowStatement which, const ch
 void GRXWriter::RowStatementFailed(const XException& e) {
     // Called while e is being handled: a lock is rethrown as it is.
     if (dynamic_cast<const sqlite::BusyError*>(&e) != nullptr) throw;
-    rowFailure = Detail(e).Length() > 0 ? Detail(e) : XString(e.what());
+    rowFailure = CacheCause(e);
 }
 
 void GRXWriter::ReleaseRowStatements() {

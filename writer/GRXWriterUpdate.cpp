@@ -7,9 +7,9 @@
 
 #include <sqlite3.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -160,21 +160,39 @@ std::string NextStamp(const std::string& stamp) {
     return text;
 }
 
-// The newest stamp among the names in a folder (a system path) with the name
-// that carries it; every entry counts, whatever its type.
-std::string NewestStampIn(const std::string& folder, std::string* name) {
+// The newest stamp among the names in folder, with the name that carries it
+// and whether that is a folder's; every entry counts, whatever its type. A
+// listing that fails throws: a stamp missed could go back.
+std::string NewestStampIn(const XFileSpec& folder, std::string* name, bool* isFolder) {
     std::string newest;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return newest;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string stamp = StampOfName(entry->d_name);
+    XFolderIterator entries(folder.GetPath(), XString("update ??????????????.gru*"),
+                            XFolderIterator::kFolders | XFolderIterator::kChecked);
+    XFileSpec entry;
+    uint32_t attributes = 0;
+    for (bool more = entries.First(entry, &attributes); more; more = entries.Next(entry, &attributes)) {
+        // A folder is delivered as its path, with its trailing "/".
+        std::string path = entry.GetPath();
+        if (!path.empty() && path.back() == '/') path.pop_back();
+        const std::string entryName = path.substr(path.rfind('/') + 1);
+        const std::string stamp = StampOfName(entryName);
         if (stamp > newest) {
             newest = stamp;
-            *name = entry->d_name;
+            *name = entryName;
+            *isFolder = (attributes & XFolderIterator::kAttrDirectory) != 0;
         }
     }
-    ::closedir(listing);
     return newest;
+}
+
+// Whether file is there (following a link), its identity in *info; only "no
+// such file" is absence, any other failure throws.
+bool StatChecked(const XFileSpec& file, struct stat* info) {
+    const std::string path = XFileSpec::SystemPath(file.GetPath(), XFileSpec::kChecked);
+    if (::stat(path.c_str(), info) == 0) return true;
+    const int error = errno;
+    if (XFileSpec::IsAbsence(error)) return false;
+    XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", file.GetPath(),
+           XSystemError::Text(error).c_str());
 }
 
 XString UpdateFileName(const std::string& stamp) { return XString("Update ") + stamp.c_str() + ".GRU"; }
@@ -190,7 +208,8 @@ XString GRXWriter::NewUpdateStamp() {
     // the files it took).
     const std::string now = Now().Format(kUpdateStampPattern).CStr();
     std::string newestName;
-    const std::string inFolder = NewestStampIn(XFileSpec::SystemPath(grxFolder.GetPath()), &newestName);
+    bool newestIsFolder = false;
+    const std::string inFolder = NewestStampIn(grxFolder, &newestName, &newestIsFolder);
     StampFields fields;
     const std::string given =
         cacheRecordKept && ReadStamp(expectedRecord.stamp.CStr(), &fields) ? expectedRecord.stamp.CStr() : "";
@@ -201,13 +220,26 @@ XString GRXWriter::NewUpdateStamp() {
     const XString follows = fromFolder ? XString(newestName.c_str()) + " in the output folder"
                                        : XString(latest.c_str()) + ", the last stamp the attendance cache gave";
     const std::string next = NextStamp(latest);
-    if (next.empty())
-        throw XException((XString("No update file can be stamped after ") + follows +
-                          ": a clock once set that far ahead gave that stamp. Remove SchoolConfig.xml from the "
-                          "output folder (the next run is then a configuration change), or move the attendance "
-                          "cache and the update files away.")
+    if (next.empty()) {
+        // Named by what holds the stamp, with what clears it: a configuration
+        // change removes the update files and the cache, but no run removes a
+        // folder.
+        const XString holder =
+            fromFolder ? XString(newestIsFolder ? "the folder " : "the file ") + newestName.c_str() +
+                             " in the output folder"
+                       : XString(latest.c_str()) + ", the last stamp the attendance cache " + CacheFile().GetPath() +
+                             " gave";
+        const XString clear =
+            fromFolder && newestIsFolder
+                ? XString("Remove that folder from the output folder.")
+                : XString("Let the host take the waiting update files, then remove SchoolConfig.xml from the output "
+                          "folder: the next run is then a configuration change, which removes the update files and "
+                          "the attendance cache and stamps from the clock again.");
+        throw XException((XString("No update file can be stamped after ") + holder +
+                          ": a clock once set that far ahead gave that stamp. " + clear)
                              .CStr(),
                          0);
+    }
     // A run in the same second as the last one is no warning.
     if (latest > now)
         PutLog(4, XString("The update file is stamped ") + next.c_str() + ", after the clock's " + now.c_str() +
@@ -225,14 +257,14 @@ void GRXWriter::StartUpdate(XTextFile* file) {
 void GRXWriter::OpenUpdateFile(XTextFile* file) {
     // What a run killed while writing its update file left under a temporary
     // name; a run that fails removes its own (AbandonRun).
-    grxFolder.DeleteFiles("update *.gru.tmp");
+    grxFolder.DeleteFiles("update *.gru.tmp", XFileSpec::kChecked);
     updateStamp = NewUpdateStamp();
     updateFileName = UpdateFileName(updateStamp.CStr());
     // The host imports every update file it finds: the file gets its name only
     // once it is complete (EndUpdate).
     XFileSpec target(grxFolder);
     target.SetName(updateFileName);
-    updateReplacement.reset(new XFileReplacement(target));
+    updateReplacement.reset(new XFileReplacement(target, XFileSpec::kChecked));
     updateFile = file;
     file->Open(updateReplacement->GetTemporary(), kXFileWrite, false);
     WriteFileBanner(file);
@@ -268,7 +300,17 @@ void GRXWriter::EndUpdate() {
     // their own).
     bool marksPending = false;
     if (attendanceDatabase.IsOpen()) {
-        CheckHeldCache(sqlite3_get_autocommit(attendanceDatabase.Handle()) != 0);
+        const bool inTransaction = sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0;
+        // Marks that SQLite rolled back with their transaction: the record
+        // written now would commit alone, and the file carry rows no commit marks.
+        if (AttendanceMarksOpened() && !inTransaction)
+            throw XException((XString("The exported attendance rows could not be marked in the attendance cache ") +
+                              CacheFile().GetPath() +
+                              " (its transaction was rolled back): the update file was not sent; its rows go out "
+                              "with the next run.")
+                                 .CStr(),
+                             0);
+        CheckHeldCache(!inTransaction);
         WriteCacheRecord(true);
         marksPending = sqlite3_get_autocommit(attendanceDatabase.Handle()) == 0;
         if (!marksPending) CacheRecordCommitted();
@@ -333,7 +375,9 @@ void GRXWriter::FlushFolderAfter(const XFileSpec& folder, const XString& after) 
 }
 
 void GRXWriter::NamePendingUpdateFiles() {
-    XFolderIterator entries(grxFolder.GetPath(), kPendingUpdatePattern, 0);
+    // A listing that failed would pass for a folder without waiting files, and
+    // the next commit would move the generation past the one they wait for.
+    XFolderIterator entries(grxFolder.GetPath(), kPendingUpdatePattern, XFolderIterator::kChecked);
     XFileSpec entry;
     XString removed;
     for (bool more = entries.First(entry, nullptr); more; more = entries.Next(entry, nullptr)) {
@@ -347,27 +391,26 @@ void GRXWriter::NamePendingUpdateFiles() {
         if (!vouched) {
             // Its marks never committed: its rows go out again with this run.
             PutLog(7, XString("Update file ") + name.c_str() + " of a run stopped before it marked its rows removed.");
-            entry.Delete();
+            entry.Delete(XFileSpec::kChecked);
             if (removed.Length() == 0) removed = name.c_str();
             continue;
         }
         XFileSpec target(grxFolder);
         target.SetName(XString(name.substr(0, dot).c_str()));
         struct stat named, waiting;
-        if (::stat(XFileSpec::SystemPath(target.GetPath()).c_str(), &named) == 0 &&
-            ::stat(XFileSpec::SystemPath(entry.GetPath()).c_str(), &waiting) == 0 && named.st_ino == waiting.st_ino &&
+        if (StatChecked(target, &named) && StatChecked(entry, &waiting) && named.st_ino == waiting.st_ino &&
             named.st_dev == waiting.st_dev) {
             // Named already, but the name may not be on the disk: the waiting
             // name goes only once it is.
             FlushFolderAfter(grxFolder, XString("naming ") + target.GetName());
-            entry.Delete();
+            entry.Delete(XFileSpec::kChecked);
             PutLog(8, XString("Update file ") + target.GetName() + " was named already; its pending name removed.");
             continue;
         }
         // Flushed before it got its pending name: naming it is the link and the
         // folder's flush.
         updateFileName = target.GetName();
-        updateReplacement = XFileReplacement::Kept(target, entry);
+        updateReplacement = XFileReplacement::Kept(target, entry, XFileSpec::kChecked);
         NameUpdateFile();
         PutLog(7, XString("Update file ") + updateFileName + ", whose rows a stopped run had marked as sent, named.");
     }

@@ -147,8 +147,10 @@ TEST(HostileFiles, AReadOnlyOutputFolderNeverShowsAFailedRunAsSucceeded)
             EXPECT_FALSE(contains(r.err, "Status File Error")) << r.err;
         } else {
             // Each names the system's reason: the folder takes no new file and the
-            // old one may not be written.
-            EXPECT_EQ(r.err, "error\tStatus File Error\tCould not write: " + out + "/" + kStatusFile +
+            // old one may not be written. The run's own "running" file is one of them.
+            EXPECT_EQ(r.err, "error\tStatus File Error\tCould not write: " + out +
+                                 "/ZazozaDtatus.tmp (Permission denied)\n"
+                                 "error\tStatus File Error\tCould not write: " + out + "/" + kStatusFile +
                                  " (Permission denied)\nerror\tStatus File Error\tCould not write: " + out + "/" +
                                  kMarker + " (Permission denied)\n");
         }

@@ -3,6 +3,7 @@
 // exported rows, and what a failure keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DataAccessFixture.h"
@@ -147,61 +148,6 @@ TEST_F(CachedAttendanceTest, DailyAttendanceGoesFirstUnderItsTimeSlots) {
     EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|A|A"}, Rows("DAILY_ATT"));
 }
 
-// A mark that fails: every line is written, nothing is marked (the mark is one
-// statement, all or nothing), the failure is logged with the mark's SQL and
-// the count, and every row goes out again next time.
-TEST_F(CachedAttendanceTest, AFailedMarkMarksNothing) {
-    Table("PERIOD_ATT",
-          "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
-          "'T', NULL), ('S3', '2013-08-19', '1', 'AttPerRef', NULL, 'E', NULL)");
-    access->GetAttendanceDatabase()->Execute(
-        "CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S2' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    const std::string all = Block("Cached Period Attendance", "AttPerRef",
-                                  "S1\t08/19/2013\t1\tA\t\t\t\t\t\t\r\nS2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n"
-                                  "S3\t08/19/2013\t1\tE\t\t\t\t\t\t\r\n");
-    EXPECT_EQ(all, Export());
-    bool warned = false;
-    for (const std::string& line : access->log)
-        if (line.rfind("4|CreateStudentPeriodAttendanceFromDB Warning: ", 0) == 0 &&
-            line.find("refused") != std::string::npos)
-            warned = true;
-    EXPECT_TRUE(warned);
-    EXPECT_TRUE(access->Logged(
-        "9|Update Query: UPDATE PERIOD_ATT SET oldcode = newcode WHERE newcode IS NOT NULL AND "
-        "(oldcode IS NULL OR oldcode <> newcode) AND (header = 'AttPerRef' OR header = '' OR header IS NULL)|"));
-    EXPECT_TRUE(access->Logged("7|CreateStudentPeriodAttendanceFromDB At least 1 update failed.|"));
-    EXPECT_TRUE(access->Logged(
-        "7|CreateStudentPeriodAttendanceFromDB: 3 of 3 exported rows could not be marked as exported.|"));
-    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|~|A", "S2|2013-08-19|1|AttPerRef|~|T",
-                                        "S3|2013-08-19|1|AttPerRef|~|E"}),
-              Rows());
-    access->GetAttendanceDatabase()->Execute("DROP TRIGGER refuse");
-    EXPECT_EQ(all, Export());
-    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|A", "S2|2013-08-19|1|AttPerRef|T|T",
-                                        "S3|2013-08-19|1|AttPerRef|E|E"}),
-              Rows());
-}
-
-// A mark that changes no row does not stop the marks of the rows after it;
-// the misses are counted.
-TEST_F(CachedAttendanceTest, EveryExportedRowIsMarkedAndMissesAreCounted) {
-    Table("PERIOD_ATT",
-          "('S1', '2013-08-19', '1', 'AttPerRef', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
-          "'T', NULL), ('S3', '2013-08-19', '1', 'AttPerRef', NULL, 'E', NULL)");
-    // S1's mark finds nothing: its row is gone by the time it is marked.
-    access->GetAttendanceDatabase()->Execute(
-        "CREATE TRIGGER vanish BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S1' "
-        "BEGIN SELECT RAISE(IGNORE); END");
-    Export();
-    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|~|A", "S2|2013-08-19|1|AttPerRef|T|T",
-                                        "S3|2013-08-19|1|AttPerRef|E|E"}),
-              Rows());
-    EXPECT_TRUE(access->Logged("7|CreateStudentPeriodAttendanceFromDB At least 1 update failed.|"));
-    EXPECT_TRUE(access->Logged(
-        "7|CreateStudentPeriodAttendanceFromDB: 1 of 3 exported rows could not be marked as exported.|"));
-}
-
 // A run that fails before its update file is complete leaves the rows
 // changed: no update file carries them, so the next run exports them.
 TEST_F(CachedAttendanceTest, MarksWaitForTheCompleteUpdateFile) {
@@ -223,46 +169,103 @@ TEST_F(CachedAttendanceTest, MarksWaitForTheCompleteUpdateFile) {
     EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|1|AttPerRef|A|T"}, Rows());
 }
 
-// A failure that makes SQLite roll the whole transaction back (here a
-// trigger's RAISE(ROLLBACK) on one header's mark; a full disk or an I/O error
-// does the same) takes the marks made before it with it. Nothing is marked
-// after it either: a later header's savepoint would open a transaction of its
-// own and commit its marks at once, with no update file delivered. The lines
-// are all written; every row goes out again with the next run.
-TEST_F(CachedAttendanceTest, AMarkThatRollsTheTransactionBackMarksNothingMoreInTheRun) {
-    Table("DAILY_ATT", "('S1', '2013-08-19', 'AM', 'AttTimeFrameRef', NULL, 'A', NULL)");
-    Table("PERIOD_ATT",
-          "('S1', '2013-08-19', 'H', 'AttHomeroom', NULL, 'A', NULL), ('S2', '2013-08-19', '1', 'AttPerRef', NULL, "
-          "'T', NULL)");
-    access->periodHeaderNames.Insert(new XString("AttHomeroom"));
-    access->periodHeaderNames.Insert(new XString("AttPerRef"));
-    access->GetAttendanceDatabase()->Execute(
-        "CREATE TRIGGER lose BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.header = 'AttHomeroom' "
-        "BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END");
-    const std::string all =
-        Block("Cached Daily Attendance", "AttTimeFrameRef", "S1\t08/19/2013\tAM\tA\t\t\t\t\t\t\r\n") +
-        Block("Cached Period Attendance", "AttHomeroom", "S1\t08/19/2013\tH\tA\t\t\t\t\t\t\r\n") +
-        Block("Cached Period Attendance", "AttPerRef", "S2\t08/19/2013\t1\tT\t\t\t\t\t\t\r\n");
-    EXPECT_EQ(all, Export());
+// Any failure between the export's first line and the marks' commit fails the
+// run: a mark refused, a mark that misses a row, SQLite rolling the marks'
+// transaction back, a write of the update file refused once more than the
+// file layer collects (64 KB) is written. Nothing is marked, daily rows
+// included; the update file never gets its name and the failed run leaves no
+// file behind. Once the cause is gone, the next run sends every row and marks it.
+TEST_F(CachedAttendanceTest, AnyFailureOfTheExportFailsTheRunAndMarksNothing) {
+    struct Case {
+        const char* what;
+        int rows;                 // rows of each table; S1 of each is dated 2013-08-19
+        const char* arm;          // SQL run on the cache before the export; null for none
+        bool failTheFile;         // the update file's next write takes nothing
+        const char* error;        // the run's error; CACHE stands for the cache's path, FILE for the update file's
+        const char* disarm;
+    };
+    const Case cases[] = {
+        {"a mark refused", 3,
+         "CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S2' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         false,
+         "The exported attendance rows could not be marked in the attendance cache CACHE (refused): the update file "
+         "was not sent; its rows go out with the next run.",
+         "DROP TRIGGER refuse"},
+        {"a mark that misses a row", 3,
+         "CREATE TRIGGER vanish BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S1' "
+         "BEGIN SELECT RAISE(IGNORE); END",
+         false,
+         "The attendance cache CACHE marked 2 of the 3 exported rows of AttPerRef as sent: the update file was not "
+         "sent; its rows go out with the next run.",
+         "DROP TRIGGER vanish"},
+        // A full disk or an I/O error under the journal does the same.
+        {"SQLite rolls the transaction back", 3,
+         "CREATE TRIGGER lose BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = 'S2' "
+         "BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END",
+         false,
+         "The exported attendance rows could not be marked in the attendance cache CACHE (rolled back): the update "
+         "file was not sent; its rows go out with the next run.",
+         "DROP TRIGGER lose"},
+        {"a write of the update file after 64 KB", 1500, nullptr, true,
+         "Error writing to file: FILE (nothing was written): the update file was not sent; its rows go out with "
+         "the next run.",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::string daily, period, expected;
+        std::vector<std::string> unmarked, marked;
+        for (int i = 1; i <= c.rows; ++i) {
+            const std::string student = "S" + std::to_string(i);
+            const std::string code = i % 3 == 0 ? "A" : i % 3 == 1 ? "T" : "E";
+            daily += std::string(daily.empty() ? "" : ", ") + "('" + student + "', '2013-08-19', 'AM', " +
+                     "'AttTimeFrameRef', NULL, '" + code + "', NULL)";
+            period += std::string(period.empty() ? "" : ", ") + "('" + student + "', '2013-08-19', '1', " +
+                      "'AttPerRef', NULL, '" + code + "', NULL)";
+        }
+        Table("DAILY_ATT", daily.c_str());
+        Table("PERIOD_ATT", period.c_str());
+        const std::vector<std::string> before = Rows(), beforeDaily = Rows("DAILY_ATT");
+        if (c.arm != nullptr) access->GetAttendanceDatabase()->Execute(c.arm);
 
-    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|~|A"}, Rows("DAILY_ATT"));
-    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|H|AttHomeroom|~|A", "S2|2013-08-19|1|AttPerRef|~|T"}),
-              Rows());
-    EXPECT_TRUE(access->Logged(
-        "4|CreateStudentPeriodAttendanceFromDB: The attendance cache rolled back this run's marks (rolled back): no "
-        "exported row is marked in this run; they all go out again with the next run.|"));
-    EXPECT_TRUE(access->Logged(
-        "7|CreateStudentPeriodAttendanceFromDB: 1 of 1 exported rows could not be marked as exported.|"));
-    // Nothing claims a commit of marks that are gone.
-    for (const std::string& line : access->log)
-        EXPECT_EQ(std::string::npos, line.find("The exported attendance rows could not be marked")) << line;
+        XTextFile file('\t', "", "");
+        access->StartUpdate(&file);
+        const std::string temporary = file.GetSpec().GetPath();
+        if (c.failTheFile) XFile::WriteNothingNext();
+        try {
+            access->CreateAttendanceFromDB();
+            ADD_FAILURE() << "no exception";
+        } catch (const XException& e) {
+            std::string error = c.error;
+            const size_t cache = error.find("CACHE");
+            if (cache != std::string::npos) error.replace(cache, 5, folder + "/Attendance/Attendance.db");
+            const size_t updateFile = error.find("FILE");
+            if (updateFile != std::string::npos) error.replace(updateFile, 4, temporary);
+            EXPECT_EQ(error, e.what());
+        }
+        // What the run does with a failure: the temporary file goes.
+        file.Close();
+        access->AbandonRun();
+        EXPECT_EQ(before, Rows());
+        EXPECT_EQ(beforeDaily, Rows("DAILY_ATT"));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 
-    // Once the cause is gone, the next run sends and marks them all.
-    access->GetAttendanceDatabase()->Execute("DROP TRIGGER lose");
-    EXPECT_EQ(all, Export());
-    EXPECT_EQ(std::vector<std::string>{"S1|2013-08-19|AM|AttTimeFrameRef|A|A"}, Rows("DAILY_ATT"));
-    EXPECT_EQ((std::vector<std::string>{"S1|2013-08-19|H|AttHomeroom|A|A", "S2|2013-08-19|1|AttPerRef|T|T"}),
-              Rows());
+        if (c.disarm != nullptr) access->GetAttendanceDatabase()->Execute(c.disarm);
+        const std::string blocks = Export();
+        size_t lines = 0;
+        for (size_t at = blocks.find("\nS"); at != std::string::npos; at = blocks.find("\nS", at + 1)) ++lines;
+        EXPECT_EQ(static_cast<size_t>(2 * c.rows), lines) << "every row goes out again";
+        for (const char* table : {"DAILY_ATT", "PERIOD_ATT"})
+            for (const std::string& row : Rows(table)) {
+                // "...|oldcode|newcode"
+                const size_t last = row.rfind('|'), before = row.rfind('|', last - 1);
+                EXPECT_EQ(row.substr(before + 1, last - before - 1), row.substr(last + 1)) << row;
+            }
+    }
 }
 
 // A cached row whose date is NULL, empty or no date once went out with an

@@ -179,7 +179,7 @@ TEST_F(XFileSpecOnDisk, CreateExistsAndDelete) {
         blocked.Create();
         FAIL() << "no exception";
     } catch (XException& e) {
-        EXPECT_EQ(std::string(e.what()), "Error creating spec: " + Path("a/b/c/x.txt/y"));
+        EXPECT_EQ(std::string(e.what()), "Error creating spec: " + Path("a/b/c/x.txt/y") + " (Not a directory)");
         EXPECT_EQ(e.Code(), static_cast<uint32_t>(ENOTDIR));
     }
 }

@@ -178,7 +178,7 @@ const std::vector<FaultCase>& FaultCases() {
          [](const SyscallRecord& r, const std::string& folder) {
              return FlushAfter(r, PendingName(r, folder), folder + "/Attendance/Attendance.db-journal");
          },
-         "error=EIO", true, "The exported attendance rows could not be marked in the attendance cache ("},
+         "error=EIO", true, "The exported attendance rows could not be marked in the attendance cache "},
         {"CacheFolderFlushAfterTheJournalGoes",
          [](const SyscallRecord& r, const std::string& folder) {
              const size_t pending = PendingName(r, folder);
@@ -189,7 +189,7 @@ const std::vector<FaultCase>& FaultCases() {
              });
              return FlushAfter(r, unlinked, folder + "/Attendance");
          },
-         "error=EIO", true, "The exported attendance rows could not be marked in the attendance cache ("},
+         "error=EIO", true, "The exported attendance rows could not be marked in the attendance cache "},
         // The output folder after the pending name: the name may not be on the
         // disk, so the marks must not commit. A file system without folder
         // flushes is only a warning.

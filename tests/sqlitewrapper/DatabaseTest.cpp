@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,8 +149,11 @@ TEST_F(SqliteTest, OpeningInAMissingFolderFailsWithThePath) {
     std::string path = Path("no/such/folder.db");
     auto e = Thrown([&] { db.Open(path.c_str(), kOpenFlags); });
     EXPECT_EQ(e->Result(), SQLITE_CANTOPEN);
-    EXPECT_EQ(std::string(e->what()), "Sql Error:  (" + path + ") (sqlite::Database::Open)");
-    EXPECT_STREQ(e->ErrMsg(), "");
+    // The engine's text and the system's reason, read before the handle goes.
+    EXPECT_EQ(std::string(e->what()), "Sql Error: unable to open database file (" + path + ") (sqlite::Database::Open)");
+    EXPECT_EQ(e->SystemErrno(), ENOENT);
+    EXPECT_EQ(e->Cause(), "unable to open database file: No such file or directory");
+    EXPECT_TRUE(e->IsSystemFailure());
     EXPECT_FALSE(db.IsOpen());
 }
 

@@ -504,13 +504,16 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
         const char* what;
         const char* setUp;  // SQL run on the cache first; null: "Attendance" is a file
         const char* logged;
-        const char* error = nullptr;  // the step's error, when it is its own (the run logs it once)
+        // The step's error, when it is its own (the run logs it once); CACHE
+        // stands for the cache's path.
+        const char* error = nullptr;
     };
     const Case cases[] = {
-        {"the cache cannot be opened", nullptr, "8|Set Database: |SetAttendanceDatabase"},
+        {"the cache cannot be opened", nullptr, "8|Set Database: unable to open database file|SetAttendanceDatabase"},
         {"the table is neither created nor there", "CREATE VIEW PERIOD_ATT AS SELECT 1 AS stdkey",
          "8|Attendance: Create Table Failed: PERIOD_ATT: view PERIOD_ATT already exists|",
-         "Attendance: The attendance table could not be created: PERIOD_ATT (view PERIOD_ATT already exists)"},
+         "Attendance: The attendance table PERIOD_ATT could not be created in the attendance cache CACHE (view "
+         "PERIOD_ATT already exists)."},
         {"the blanking fails",
          "CREATE TABLE PERIOD_ATT (stdkey, attdate, perkey, header, newcode, oldcode, reason, excused, absent, "
          "tardy, truant, discipline, PRIMARY KEY (stdkey, attdate, perkey, header));"
@@ -559,7 +562,9 @@ TEST(AttendanceCacheFailureTest, ACacheWriteThatFailsFailsTheStep) {
             ADD_FAILURE() << "no exception";
         } catch (const XException& e) {
             if (c.error != nullptr) {
-                EXPECT_STREQ(c.error, e.what());
+                std::string error = c.error;
+                error.replace(error.find("CACHE"), 5, folder + "Attendance/Attendance.db");
+                EXPECT_EQ(error, e.what());
             }
         }
         EXPECT_TRUE(source.Logged(c.logged));
@@ -603,9 +608,9 @@ TEST(AttendanceCacheFailureTest, ARowThatFailsAmongManyEndsTheStepWithItsOwnText
         source.ExportPeriodAttendance();
         ADD_FAILURE() << "no exception";
     } catch (const XException& e) {
-        EXPECT_STREQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT. Cause: "
-                     "refused",
-                     e.what());
+        EXPECT_EQ("Attendance: The row of student S01500 on 2012-09-04 could not be stored in PERIOD_ATT of the "
+                  "attendance cache " + folder + "Attendance/Attendance.db. Cause: refused",
+                  e.what());
     }
     EXPECT_EQ(before, CacheRows(folder + "Attendance/Attendance.db"));
     // The writer's lines come before the step's own, as the rows' order has it.
@@ -656,9 +661,9 @@ TEST(AttendanceCacheFailureTest, TheReaderAndTheWriterFailingAtOnceGiveTheRowsTe
             source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
             ADD_FAILURE() << "no exception";
         } catch (const XException& e) {
-            EXPECT_STREQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT. "
-                         "Cause: refused",
-                         e.what());
+            EXPECT_EQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT of the "
+                      "attendance cache " + folder + "Attendance/Attendance.db. Cause: refused",
+                      e.what());
         }
         EXPECT_TRUE(source.Logged("3|SQLite Attendance: Unsupported header: AttPerRef, cannot continue because "
                                   "Periods or Timeframes are not numeric.|"));
@@ -695,9 +700,9 @@ TEST(AttendanceCacheFailureTest, AHandOverThatThrowsInTheFailurePathStillDrainsT
             source.WriteAttendanceTable(source.schoolStart, source.schoolEnd, nullptr, false);
             ADD_FAILURE() << "no exception";
         } catch (const XException& e) {
-            EXPECT_STREQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT. "
-                         "Cause: refused",
-                         e.what());
+            EXPECT_EQ("Attendance: The row of student S00500 on 2012-09-04 could not be stored in PERIOD_ATT of the "
+                      "attendance cache " + folder + "Attendance/Attendance.db. Cause: refused",
+                      e.what());
         }
         EXPECT_TRUE(RowPostFault::Fired());
         EXPECT_EQ(2, RowPostFault::Calls());

@@ -170,10 +170,11 @@ TEST_F(AttendanceRunTest, ACacheThatCannotBeDeletedFailsTheRun) {
     EXPECT_FALSE(Run("South"));
 
     EXPECT_TRUE(Logged("8|Attendance: Database could not be deleted|"));
-    // The file layer's own failure text names the cache file.
+    // The file layer's own failure text names the cache file and the reason.
     bool named = false;
     for (const auto& line : log)
-        named = named || (line.rfind("3|Could not delete ", 0) == 0 && line.find(CachePath() + "|") != std::string::npos);
+        named = named || (line.rfind("3|Could not delete ", 0) == 0 &&
+                          line.find(CachePath() + " (Is a directory)|") != std::string::npos);
     EXPECT_TRUE(named);
     // Nothing records the new configuration, so the next run cleans up again.
     EXPECT_FALSE(FileExists(PathOf("SchoolConfig.xml")));

@@ -202,8 +202,9 @@ TEST_F(DamagedCacheTest, ACacheThatCannotBeMadeSaysWhyInTheError) {
     sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&FullAtOnePage));
 
     EXPECT_FALSE(result);
-    const std::string expected =
-        "3|Attendance: The attendance table could not be created: PERIOD_ATT (database or disk is full)|";
+    // A full cache reads as the disk does.
+    const std::string expected = "3|Attendance: The attendance table PERIOD_ATT could not be created in the "
+                                 "attendance cache " + folder + "Attendance/Attendance.db (No space left on device).|";
     bool said = false;
     for (const auto& line : log) said = said || line == expected;
     EXPECT_TRUE(said);
@@ -262,8 +263,8 @@ TEST_F(DamagedCacheTest, ACacheThatCannotTakeTheRowsSaysWhyInTheError) {
         const char* text;
     };
     const Case cases[] = {
-        {"the disk fills during an update", true, noRoom, "database or disk is full"},
-        {"the disk fills during a first run", false, noRoom, "database or disk is full"},
+        {"the disk fills during an update", true, noRoom, "No space left on device"},
+        {"the disk fills during a first run", false, noRoom, "No space left on device"},
         {"SQLite rolls the transaction back during an update", true,
          [](const std::string& cache, bool on) {
              sqlite::Database db;
@@ -294,7 +295,8 @@ TEST_F(DamagedCacheTest, ACacheThatCannotTakeTheRowsSaysWhyInTheError) {
         const std::string error = ErrorLine(log);
         EXPECT_EQ(0u, error.rfind("3|Attendance: The row of student N", 0)) << error;
         EXPECT_NE(std::string::npos,
-                  error.find(std::string(" on 2013-03-21 could not be stored in PERIOD_ATT. Cause: ") + c.text + "|"))
+                  error.find(" on 2013-03-21 could not be stored in PERIOD_ATT of the attendance cache " + cache +
+                             ". Cause: " + c.text + "|"))
             << error;
         EXPECT_EQ(std::string::npos, error.find("no transaction is active")) << error;
 
@@ -347,7 +349,7 @@ TEST_F(DamagedCacheTest, ACacheHeldWhileTheWindowsAreReadIsReportedAsHeld) {
 }
 
 // A cache SQLite may not write (a read-only file or folder): the error line
-// keeps SQLite's text and names the cache.
+// names the cache and keeps SQLite's text.
 TEST_F(DamagedCacheTest, ACacheThatMayNotBeWrittenIsNamedInTheError) {
     const std::string folder = Folder();
     const std::string cache = folder + "Attendance/Attendance.db";
@@ -359,9 +361,8 @@ TEST_F(DamagedCacheTest, ACacheThatMayNotBeWrittenIsNamedInTheError) {
 
     EXPECT_FALSE(result);
     const std::string error = ErrorLine(log);
-    EXPECT_EQ(0u, error.rfind("3|Sql Error: attempt to write a readonly database (", 0)) << error;
-    EXPECT_NE(std::string::npos, error.find(") (sqlite::Database::Execute). Attendance cache: " + cache + "|"))
-        << error;
+    EXPECT_EQ("3|Attendance: The attendance cache " + cache + " could not be written (attempt to write a readonly database).|",
+              error);
     EXPECT_TRUE(Run(folder));
 }
 

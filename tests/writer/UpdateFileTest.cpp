@@ -4,9 +4,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "XException.h"
+#include "database.h"
 
 #include "AttendanceSource.h"
 #include "WriterTestSupport.h"
@@ -111,24 +114,52 @@ TEST_F(UpdateFileTest, ANewStampFollowsEveryStampInTheFolder) {
                                [&](const std::string& line) { return line.rfind(warning, 0) == 0; }));
 }
 
-// The last second the calendar holds has no second after it: the run fails and
-// says what to do, and leaves nothing.
+// The last second the calendar holds has no second after it: the run fails,
+// names what holds that stamp (a file or a folder in the output folder, or the
+// cache's record) with what clears it, and leaves nothing. A configuration
+// change removes the update files and the cache, but no run removes a folder.
 TEST_F(UpdateFileTest, AStampWithNoSecondAfterItFailsTheRun) {
-    ASSERT_TRUE(source.RunExtraction(Folder()));  // records the configuration
-    WriteBytes(PathOf("Update 99991231235959.GRU"), "far ahead");
-
-    XTextFile file('\t', "", "");
-    try {
-        source.StartUpdate(&file);
-        ADD_FAILURE() << "no exception";
-    } catch (const XException& e) {
-        EXPECT_EQ(std::string("No update file can be stamped after Update 99991231235959.GRU in the output folder: a "
-                              "clock once set that far ahead gave that stamp. Remove SchoolConfig.xml from the output "
-                              "folder (the next run is then a configuration change), or move the attendance cache "
-                              "and the update files away."),
-                  e.what());
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string holder;
+        std::string clear;
+    };
+    const std::string change =
+        "Let the host take the waiting update files, then remove SchoolConfig.xml from the output folder: the next "
+        "run is then a configuration change, which removes the update files and the attendance cache and stamps from "
+        "the clock again.";
+    const std::string cache = Folder() + "Attendance/Attendance.db";
+    const std::vector<Case> cases = {
+        {"a file", [this] { WriteBytes(PathOf("Update 99991231235959.GRU"), "far ahead"); },
+         "the file Update 99991231235959.GRU in the output folder", change},
+        {"a folder", [this] { QDir().mkpath(QString::fromStdString(PathOf("update 99991231235959.gru.tmp"))); },
+         "the folder update 99991231235959.gru.tmp in the output folder", "Remove that folder from the output folder."},
+        {"the cache",
+         [&cache] {
+             sqlite::Database db;
+             db.Open(cache.c_str(), 2);
+             db.Execute("UPDATE CACHE_RECORD SET stamp = '99991231235959'");
+         },
+         "99991231235959, the last stamp the attendance cache " + cache + " gave", change},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(source.RunExtraction(Folder()));  // records the configuration
+        const QStringList before = Entries({"*.GRU", "*.tmp"});
+        c.plant();
+        source.log.clear();
+        EXPECT_FALSE(source.RunExtraction(Folder()));
+        EXPECT_TRUE(source.Logged("3|No update file can be stamped after " + c.holder +
+                                  ": a clock once set that far ahead gave that stamp. " + c.clear + "|"));
+        EXPECT_EQ(before + (c.holder.rfind("the file ", 0) == 0 ? QStringList{"Update 99991231235959.GRU"}
+                                                                : QStringList{}),
+                  Entries({"*.GRU", "*.tmp"}));
+        // Cleared as the message says, the next run goes on.
+        QFile::remove(QString::fromStdString(PathOf("Update 99991231235959.GRU")));
+        QDir(QString::fromStdString(PathOf("update 99991231235959.gru.tmp"))).removeRecursively();
+        QFile::remove(QString::fromStdString(PathOf("SchoolConfig.xml")));
     }
-    EXPECT_EQ((QStringList{"Update 20130325134607.GRU", "Update 99991231235959.GRU"}), Entries({"*.GRU", "*.tmp"}));
 }
 
 TEST_F(UpdateFileTest, AFailedRunLeavesNoUpdateFile) {

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <string>
 
 #include "XFileSpec.h"
 #include "XString.h"
+#include "XSystemError.h"
 
 namespace sqlite {
 
@@ -54,8 +56,8 @@ char* StrDup(const char* text) {
 // ---- SqlError
 
 SqlError::SqlError(const char* message, const char* where, int code, const char* errmsg,
-                   const char* what)
-    : XException(message, static_cast<uint32_t>(code)) {
+                   const char* what, int systemErrno)
+    : XException(message, static_cast<uint32_t>(code)), systemErrno_(systemErrno) {
     where_.Copy(where);
     errmsg_.Copy(errmsg);
     what_.Copy(what);
@@ -63,12 +65,43 @@ SqlError::SqlError(const char* message, const char* where, int code, const char*
 }
 
 SqlError::SqlError(const SqlError& other)
-    : XException(other), where_(other.where_), errmsg_(other.errmsg_), what_(other.what_) {
+    : XException(other),
+      where_(other.where_),
+      errmsg_(other.errmsg_),
+      what_(other.what_),
+      systemErrno_(other.systemErrno_) {
     // The detail must point at this copy's text: the original's goes with it.
     SetDetail(errmsg_.Ptr());
 }
 
 SqlError::~SqlError() = default;
+
+bool SqlError::IsSystemFailure() const {
+    switch (Result() & 255) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_CANTOPEN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string SqlError::Cause() const {
+    // The engine says "database or disk is full" for what the system calls ENOSPC.
+    if ((Result() & 255) == SQLITE_FULL) {
+        return XSystemError::Text(ENOSPC);
+    }
+    std::string cause = ErrMsg();
+    if (cause.empty()) {
+        cause = What();
+    }
+    if (systemErrno_ != 0) {
+        cause += ": " + XSystemError::Text(systemErrno_);
+    }
+    return cause;
+}
 
 void Check(bool ok, int code, sqlite3* db, const char* where, const char* what) {
     if (ok) {
@@ -80,20 +113,25 @@ void Check(bool ok, int code, sqlite3* db, const char* where, const char* what) 
     SqlString message;
     message.Take(sqlite3_mprintf("Sql Error: %s (%s) (%s)", errmsg, what, where));
     const char* text = message.Get();
+    // The engine keeps the errno only of an I/O error or a failed open; for
+    // other failures it may be left over from an earlier one.
+    const int primary = code & 255;
+    const int systemErrno =
+        db != nullptr && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) ? sqlite3_system_errno(db) : 0;
     // The class of the primary result code picks the exception.
-    switch (code & 255) {
+    switch (primary) {
         case SQLITE_PERM:
-            throw PermError(text, where, code, errmsg, what);
+            throw PermError(text, where, code, errmsg, what, systemErrno);
         case SQLITE_ABORT:
-            throw AbortError(text, where, code, errmsg, what);
+            throw AbortError(text, where, code, errmsg, what, systemErrno);
         case SQLITE_BUSY:
-            throw BusyError(text, where, code, errmsg, what);
+            throw BusyError(text, where, code, errmsg, what, systemErrno);
         case SQLITE_IOERR:
-            throw IOError(text, where, code, errmsg, what);
+            throw IOError(text, where, code, errmsg, what, systemErrno);
         case SQLITE_MISMATCH:
-            throw DataTypeMismatchError(text, where, code, errmsg, what);
+            throw DataTypeMismatchError(text, where, code, errmsg, what, systemErrno);
         default:
-            throw SqlError(text, where, code, errmsg, what);
+            throw SqlError(text, where, code, errmsg, what, systemErrno);
     }
 }
 
@@ -166,11 +204,18 @@ void Database::Open(const char* path, int flags) {
     std::string file = (path && path[0] != 0 && path[0] != ':') ? XFileSpec::SystemPath(path)
                                                                : std::string(path ? path : "");
     int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK && db_ != nullptr) {
-        sqlite3_close(db_);
+    if (rc != SQLITE_OK) {
+        // A handle that comes back with the failure holds its text and errno:
+        // asked before it is closed.
+        sqlite3* failed = db_;
         db_ = nullptr;
+        try {
+            Check(false, rc, failed, "sqlite::Database::Open", path);
+        } catch (...) {
+            sqlite3_close(failed);
+            throw;
+        }
     }
-    Check(rc == SQLITE_OK, rc, db_, "sqlite::Database::Open", path);
     // Extended result codes.
     sqlite3_extended_result_codes(db_, 1);
     // Another process holding a lock is waited for (30 seconds unless set).

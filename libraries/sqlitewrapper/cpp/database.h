@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "XException.h"
@@ -56,7 +57,7 @@ char* StrDup(const char* text);
 class SqlError : public XException {
 public:
     SqlError(const char* message, const char* where, int code, const char* errmsg,
-             const char* what);
+             const char* what, int systemErrno = 0);
     SqlError(const SqlError& other);
     ~SqlError() override;
 
@@ -68,6 +69,18 @@ public:
     const char* What() const { return what_.Get(); }
     // The code as the engine gives it (so -1 reads as -1).
     int Result() const { return static_cast<int>(Code()); }
+    // The system's errno under an I/O error or a file that could not be
+    // opened (the engine keeps none for other failures); 0 when none.
+    int SystemErrno() const { return systemErrno_; }
+    // Whether the system under the database failed (an I/O error, a full
+    // disk, no memory, a file that cannot be opened), as against an answer
+    // about what the database holds (no such table, a damaged file, a
+    // constraint): a read that failed so tells nothing of the database.
+    bool IsSystemFailure() const;
+    // The cause as messages quote it after a path: "No space left on device"
+    // for a full disk, else the engine's text with the system's own after it
+    // when there is an errno ("disk I/O error: Input/output error").
+    std::string Cause() const;
 
 private:
     SqlError& operator=(const SqlError&) = delete;
@@ -75,6 +88,7 @@ private:
     SqlString where_;
     SqlString errmsg_;
     SqlString what_;
+    int systemErrno_;
 };
 
 // The subclasses chosen by the primary result code (the low byte of the code).
