@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -309,4 +312,75 @@ TEST_F(XFileSpecOnDisk, NamesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(XFileSpec::SystemPath(Path("out/A.txt").c_str()), Path("out/A.txt"));
     EXPECT_EQ(XFileSpec::SystemPath(Path("OUT/a.TXT").c_str()), Path("out/A.txt"));  // first by byte order
     EXPECT_EQ(XFileSpec::SystemPath(Path("out/new/x").c_str()), Path("out/new/x"));
+}
+
+// Where the run decides from its own state, a lookup the system cannot answer
+// must never read as "not there". A link that points at itself makes every
+// path through it fail with ELOOP, which is no absence; a missing folder and a
+// file where a folder should be are. Leniently, all of them read as absence.
+TEST_F(XFileSpecOnDisk, ACheckedLookupTakesOnlyNoSuchFileForAbsence) {
+    ASSERT_EQ(0, symlink(Path("loop").c_str(), Path("loop").c_str()));
+    WriteAll(Path("file.txt"), "");
+    const std::string loopError = " (Too many levels of symbolic links)";
+    struct Case {
+        const char* what;
+        std::function<void(XFileSpec::Lookup)> action;
+        std::string checkedError;  // empty: nothing thrown either way
+    };
+    const auto list = [this](const char* folder, XFileSpec::Lookup lookup) {
+        XFolderIterator entries(Path(folder).c_str(), XString("*.*"),
+                                lookup == XFileSpec::kChecked ? XFolderIterator::kChecked : 0);
+        XFileSpec entry;
+        EXPECT_FALSE(entries.First(entry, nullptr));
+    };
+    const std::vector<Case> cases = {
+        {"exists through the loop",
+         [this](XFileSpec::Lookup l) { EXPECT_FALSE(XFileSpec(Path("loop/x").c_str()).Exists(l)); },
+         "Could not look up file: " + Path("loop/x") + loopError},
+        {"deletes through the loop",
+         [this](XFileSpec::Lookup l) { EXPECT_FALSE(XFileSpec(Path("loop/x").c_str()).Delete(l)); },
+         "Could not look up file: " + Path("loop/x") + loopError},
+        {"creates through the loop", [this](XFileSpec::Lookup l) { XFileSpec(Path("loop/sub/").c_str()).Create(l); },
+         "Could not look up file: " + Path("loop/") + loopError},
+        {"lists the loop", [&list](XFileSpec::Lookup l) { list("loop/", l); },
+         "Could not look up file: " + Path("loop/") + loopError},
+        {"deletes files in the loop",
+         [this](XFileSpec::Lookup l) { XFileSpec(Path("loop/").c_str()).DeleteFiles("*.gru", l); },
+         "Could not look up file: " + Path("loop/") + loopError},
+        {"finds a name in other case through the loop",
+         [this](XFileSpec::Lookup l) { EXPECT_EQ(XFileSpec::SystemPath(Path("loop/X").c_str(), l), Path("loop/X")); },
+         "Could not look up file: " + Path("loop/X") + loopError},
+        {"exists in a missing folder",
+         [this](XFileSpec::Lookup l) { EXPECT_FALSE(XFileSpec(Path("missing/x").c_str()).Exists(l)); }, ""},
+        {"lists a missing folder", [&list](XFileSpec::Lookup l) { list("missing/", l); }, ""},
+        {"exists below a file",
+         [this](XFileSpec::Lookup l) { EXPECT_FALSE(XFileSpec(Path("file.txt/x").c_str()).Exists(l)); }, ""},
+        {"lists a file as a folder", [&list](XFileSpec::Lookup l) { list("file.txt/", l); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NO_THROW(c.action(XFileSpec::kLenient));
+        try {
+            c.action(XFileSpec::kChecked);
+            EXPECT_EQ(c.checkedError, "");
+        } catch (XException& e) {
+            EXPECT_EQ(c.checkedError, e.what());
+            EXPECT_EQ(e.Code(), static_cast<uint32_t>(ELOOP));
+        }
+    }
+}
+
+// A removal the system refuses says why, whatever the lookup: here a folder
+// named as a file, which unlink refuses even to root.
+TEST_F(XFileSpecOnDisk, ARefusedRemovalGivesTheSystemsReason) {
+    std::filesystem::create_directories(Path("a.gru/inner"));
+    for (XFileSpec::Lookup lookup : {XFileSpec::kLenient, XFileSpec::kChecked}) {
+        try {
+            XFileSpec(Path("a.gru").c_str()).Delete(lookup);
+            ADD_FAILURE() << "no exception";
+        } catch (XException& e) {
+            EXPECT_EQ("Could not delete spec: " + Path("a.gru") + " (Is a directory)", e.what());
+        }
+    }
+    EXPECT_TRUE(IsThere(Path("a.gru/inner")));
 }
