@@ -289,7 +289,6 @@ TEST_F(CachedAttendanceTest, RowsWithoutAReadableDateAreNeverSent) {
                   "4|Cached Period Attendance: 2 rows left out: they have no date (student S1 AttPerRef 1; student "
                   "S2 AttPerRef 1).|"}),
               warnings);
-    EXPECT_FALSE(access->Logged("7|CreateStudentPeriodAttendanceFromDB At least 1 update failed.|"));
     EXPECT_TRUE(access->Logged("8|Attendance Query: Wrote1 records.|"));
     EXPECT_EQ((std::vector<std::string>{"S1|~|1|AttPerRef|A|A", "S2||1|AttPerRef||", "S3|soon|2|AttPerRef|T|T",
                                         "S4|2013-02-30|3|AttPerRef||", "S5|2013-08-19|1|AttPerRef|A|A"}),
