@@ -125,7 +125,7 @@ const std::vector<ScenarioRun>& Scenario() {
     return runs;
 }
 
-std::vector<std::string> RecordOptions(const std::string& recordFile) {
+std::vector<std::string> RecordOptions(const std::string& recordFile, const std::string& more) {
     return {"-f",
             "-qq",
             "-y",
@@ -143,7 +143,8 @@ std::vector<std::string> RecordOptions(const std::string& recordFile) {
             "renameat,renameat2,"
             "link,linkat,symlink,symlinkat,mknod,mknodat,unlink,unlinkat,rmdir,mkdir,mkdirat,close,"
             "close_range,"
-            "dup,dup2,dup3,fcntl,clone,clone3,fork,vfork,chdir,fchdir"};
+            "dup,dup2,dup3,fcntl,clone,clone3,fork,vfork,chdir,fchdir" +
+                (more.empty() ? std::string() : "," + more)};
 }
 
 std::string StracePath() {

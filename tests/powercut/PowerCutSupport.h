@@ -29,8 +29,10 @@ struct ScenarioRun {
 };
 const std::vector<ScenarioRun>& Scenario();
 
-// The strace options of a record of every call the durability model follows.
-std::vector<std::string> RecordOptions(const std::string& recordFile);
+// The strace options of a record of every call the durability model follows,
+// and of the calls in more (a strace syscall set, "%stat,getdents64"): what a
+// test that fails a read picks its call from.
+std::vector<std::string> RecordOptions(const std::string& recordFile, const std::string& more = std::string());
 // Where strace is; empty when it is not installed.
 std::string StracePath();
 
