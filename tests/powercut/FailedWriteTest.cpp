@@ -238,17 +238,19 @@ protected:
     }
 
     // The failed read's own line: an error (level 3) that names path and the
-    // system's reason.
+    // system's reason, last in its brackets (SQLite's text may come before it:
+    // "(disk I/O error: Input/output error)").
     void ExpectReadFailureLogged(const BridgeResult& result, const std::string& path) {
         std::istringstream in(result.out);
         std::string said;
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("log\tError", 0) == 0 && line.find(path) != std::string::npos &&
-                line.find("(Input/output error)") != std::string::npos)
+                line.find("Input/output error)") != std::string::npos)
                 return;
             if (line.rfind("log\tError", 0) == 0 || line.rfind("log\tWarning", 0) == 0) said += line + "\n";
         }
-        ADD_FAILURE() << "no error line names " << path << " and (Input/output error); the run said:\n" << said;
+        ADD_FAILURE() << "no error line names " << path << " and the system's reason (Input/output error); the run "
+                      << "said:\n" << said;
     }
 
     // The chain with the update file's pending name left by a killed run, and
