@@ -19,9 +19,6 @@
 // would have sent it.
 #include "DataAccessBase.h"
 
-#include <sqlite3.h>
-
-#include <memory>
 #include <string>
 #include <unordered_map>
 

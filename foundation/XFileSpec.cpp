@@ -17,15 +17,18 @@
 
 namespace {
 
-// 0 when the entry at path is there, else the errno of its lstat.
-int LookUp(const std::string& path) {
+// Whether the entry at a system path is there (lstat); checked, a failure
+// other than absence throws.
+bool Present(const std::string& path, XFileSpec::Lookup lookup) {
     struct stat info;
-    return lstat(path.c_str(), &info) == 0 ? 0 : errno;
-}
-
-[[noreturn]] void LookUpFailed(const std::string& path, int error) {
-    XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", XCodePage::Utf8ToWin(path).c_str(),
-           XSystemError::Text(error).c_str());
+    if (lstat(path.c_str(), &info) == 0) {
+        return true;
+    }
+    const int error = errno;
+    if (lookup == XFileSpec::kChecked && !XFileSpec::IsAbsence(error)) {
+        XFileSpec::LookUpFailed(XCodePage::Utf8ToWin(path).c_str(), error);
+    }
+    return false;
 }
 
 // The entry of folder whose name equals name without regard to ASCII case (the
@@ -38,8 +41,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name,
     if (dir == nullptr) {
         const int error = errno;
         if (lookup == XFileSpec::kChecked && !XFileSpec::IsAbsence(error)) {
-            XThrow(static_cast<uint32_t>(error), "Could not list folder: %s (%s)",
-                   XCodePage::Utf8ToWin(listed).c_str(), XSystemError::Text(error).c_str());
+            XFileSpec::ListingFailed(XCodePage::Utf8ToWin(listed).c_str(), error);
         }
         return found;
     }
@@ -50,8 +52,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name,
             const int error = errno;
             closedir(dir);
             if (error != 0 && lookup == XFileSpec::kChecked) {
-                XThrow(static_cast<uint32_t>(error), "Could not list folder: %s (%s)",
-                       XCodePage::Utf8ToWin(listed).c_str(), XSystemError::Text(error).c_str());
+                XFileSpec::ListingFailed(XCodePage::Utf8ToWin(listed).c_str(), error);
             }
             return found;
         }
@@ -65,20 +66,20 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name,
 
 bool XFileSpec::IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
 
+void XFileSpec::LookUpFailed(const char* path, int error) {
+    XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", path, XSystemError::Text(error).c_str());
+}
+
+void XFileSpec::ListingFailed(const char* path, int error) {
+    XThrow(static_cast<uint32_t>(error), "Could not list folder: %s (%s)", path, XSystemError::Text(error).c_str());
+}
+
 std::string XFileSpec::SystemPath(const char* path, Lookup lookup) {
     std::string exact = XCodePage::WinToUtf8(path ? path : "");
     if (exact.empty()) {
         return exact;
     }
-    // Whether a component is there; checked, a failure other than absence throws.
-    const auto present = [lookup](const std::string& candidate) {
-        const int error = LookUp(candidate);
-        if (error != 0 && lookup == kChecked && !IsAbsence(error)) {
-            LookUpFailed(candidate, error);
-        }
-        return error == 0;
-    };
-    if (present(exact)) {
+    if (Present(exact, lookup)) {
         return exact;
     }
     // Walk the components; each one that is not there as written is looked up
@@ -90,7 +91,7 @@ std::string XFileSpec::SystemPath(const char* path, Lookup lookup) {
         size_t end = exact.find('/', start);
         std::string component = exact.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string candidate = resolved + component;
-        if (!component.empty() && component != "." && component != ".." && !present(candidate)) {
+        if (!component.empty() && component != "." && component != ".." && !Present(candidate, lookup)) {
             std::string match = FindIgnoringCase(resolved, component, lookup);
             if (match.empty()) {
                 return resolved + exact.substr(start);
@@ -244,12 +245,21 @@ bool XFileSpec::Exists(Lookup lookup) const {
     // lstat: a link is an entry of its own, so Delete removes a dangling one
     // instead of leaving it behind (a path ending in "/" still resolves a link to
     // a folder, as the system's own path rules say).
-    const std::string path = SystemPath(path_, lookup);
-    const int error = LookUp(path);
-    if (error != 0 && lookup == kChecked && !IsAbsence(error)) {
-        LookUpFailed(path, error);
+    return Present(SystemPath(path_, lookup), lookup);
+}
+
+bool XFileSpec::Stat(struct stat* info, Lookup lookup) const {
+    if (path_[0] == 0) {
+        return false;
     }
-    return error == 0;
+    if (stat(SystemPath(path_, lookup).c_str(), info) == 0) {
+        return true;
+    }
+    const int error = errno;
+    if (lookup == kChecked && !IsAbsence(error)) {
+        LookUpFailed(path_, error);
+    }
+    return false;
 }
 
 void XFileSpec::Create(Lookup lookup) const {

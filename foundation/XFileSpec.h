@@ -23,6 +23,7 @@
 #include <string>
 
 class XString;
+struct stat;
 
 class XFileSpec {
 public:
@@ -37,6 +38,10 @@ public:
     enum Lookup { kLenient, kChecked };
     // Whether a lookup's errno says that the thing is not there.
     static bool IsAbsence(int error);
+    // The failures of a checked lookup, for path as this layer names paths:
+    // "Could not look up file: PATH (REASON)", "Could not list folder: PATH (REASON)".
+    [[noreturn]] static void LookUpFailed(const char* path, int error);
+    [[noreturn]] static void ListingFailed(const char* path, int error);
 
     XFileSpec();
     explicit XFileSpec(const char* path);
@@ -86,6 +91,10 @@ public:
     // True when the system finds the file or folder (a symbolic link counts as
     // itself, whether or not its target exists).
     bool Exists(Lookup lookup = kLenient) const;
+
+    // The status of what the path names, a link at its end followed, in
+    // *info; false when it is not there.
+    bool Stat(struct stat* info, Lookup lookup = kLenient) const;
 
     // Creates the folder, with every missing folder above it, or the empty file.
     void Create(Lookup lookup = kLenient) const;

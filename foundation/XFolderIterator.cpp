@@ -9,8 +9,6 @@
 
 #include "XChar.h"
 #include "XCodePage.h"
-#include "XException.h"
-#include "XSystemError.h"
 
 namespace {
 
@@ -67,14 +65,11 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
     }
     const bool checked = (flags_ & kChecked) != 0;
     const XFileSpec::Lookup lookup = checked ? XFileSpec::kChecked : XFileSpec::kLenient;
-    const auto failed = [](const char* what, const std::string& path, int error) {
-        XThrow(static_cast<uint32_t>(error), "%s: %s (%s)", what, path.c_str(), XSystemError::Text(error).c_str());
-    };
     std::string folder = XFileSpec::SystemPath(folder_.GetPath(), lookup);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
     if (!dir) {
         if (checked && !XFileSpec::IsAbsence(errno)) {
-            failed("Could not list folder", folder_.GetPath(), errno);
+            XFileSpec::ListingFailed(folder_.GetPath(), errno);
         }
         return false;
     }
@@ -84,7 +79,7 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
         if (item == nullptr) {
             // The end, or a read that failed: only errno tells them apart.
             if (checked && errno != 0) {
-                failed("Could not list folder", folder_.GetPath(), errno);
+                XFileSpec::ListingFailed(folder_.GetPath(), errno);
             }
             break;
         }
@@ -96,7 +91,7 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
         if (lstat((folder + item->d_name).c_str(), &info) != 0) {
             // Gone since it was listed; anything else hides what the entry is.
             if (checked && errno != ENOENT) {
-                failed("Could not look up file", std::string(folder_.GetPath()) + name, errno);
+                XFileSpec::LookUpFailed((folder_.GetPath() + name).c_str(), errno);
             }
             continue;
         }

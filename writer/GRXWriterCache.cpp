@@ -405,16 +405,10 @@ void GRXWriter::CheckHeldCacheFile() {
     struct stat held, there;
     // A stat that fails tells nothing of the file: only "no such file" says
     // the cache went. Each error is logged once, by the run that fails with it.
-    const auto failed = [](const char* file, int error) {
-        XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", file, XSystemError::Text(error).c_str());
-    };
     if (heldCacheFile < 0) throw XException(RemovedOrReplaced(path).CStr(), 0);
-    if (::fstat(heldCacheFile, &held) != 0) failed(path.CStr(), errno);
-    if (::stat(XFileSpec::SystemPath(path.CStr(), XFileSpec::kChecked).c_str(), &there) != 0) {
-        if (!XFileSpec::IsAbsence(errno)) failed(path.CStr(), errno);
-    } else if (held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+    if (::fstat(heldCacheFile, &held) != 0) XFileSpec::LookUpFailed(path.CStr(), errno);
+    if (CacheFile().Stat(&there, XFileSpec::kChecked) && held.st_dev == there.st_dev && held.st_ino == there.st_ino)
         return;
-    }
     throw XException(RemovedOrReplaced(path).CStr(), 0);
 }
 

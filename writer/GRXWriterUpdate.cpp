@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -182,17 +181,6 @@ std::string NewestStampIn(const XFileSpec& folder, std::string* name, bool* isFo
         }
     }
     return newest;
-}
-
-// Whether file is there (following a link), its identity in *info; only "no
-// such file" is absence, any other failure throws.
-bool StatChecked(const XFileSpec& file, struct stat* info) {
-    const std::string path = XFileSpec::SystemPath(file.GetPath(), XFileSpec::kChecked);
-    if (::stat(path.c_str(), info) == 0) return true;
-    const int error = errno;
-    if (XFileSpec::IsAbsence(error)) return false;
-    XThrow(static_cast<uint32_t>(error), "Could not look up file: %s (%s)", file.GetPath(),
-           XSystemError::Text(error).c_str());
 }
 
 XString UpdateFileName(const std::string& stamp) { return XString("Update ") + stamp.c_str() + ".GRU"; }
@@ -398,7 +386,8 @@ void GRXWriter::NamePendingUpdateFiles() {
         XFileSpec target(grxFolder);
         target.SetName(XString(name.substr(0, dot).c_str()));
         struct stat named, waiting;
-        if (StatChecked(target, &named) && StatChecked(entry, &waiting) && named.st_ino == waiting.st_ino &&
+        if (target.Stat(&named, XFileSpec::kChecked) && entry.Stat(&waiting, XFileSpec::kChecked) &&
+            named.st_ino == waiting.st_ino &&
             named.st_dev == waiting.st_dev) {
             // Named already, but the name may not be on the disk: the waiting
             // name goes only once it is.
