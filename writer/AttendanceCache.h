@@ -67,8 +67,12 @@ inline XString CacheCause(const XException& e) {
 
 // What the run says when the cache could not be read: the run decides nothing
 // from a read that failed.
+inline XString CouldNotBeRead(const XString& path, const XString& cause) {
+    return XString("Attendance: The attendance cache ") + path + " could not be read (" + cause + ").";
+}
+
 inline XString CouldNotBeRead(const XString& path, const XException& e) {
-    return XString("Attendance: The attendance cache ") + path + " could not be read (" + CacheCause(e) + ").";
+    return CouldNotBeRead(path, CacheCause(e));
 }
 
 }  // namespace AttendanceCache

@@ -254,11 +254,18 @@ void GRXWriter::CheckAttendanceDatabase() {
             const char* answer = check.Step() ? check.StringColumn("quick_check") : nullptr;
             if (answer == nullptr || XString(answer) != "ok") problem = answer != nullptr ? answer : "no answer";
             check.Finalize();
+            // A page the system would not read is no damage, though the check
+            // reports it as a row like any damage: moving the cache away on
+            // that advice would lose it over a read that may succeed next time.
+            if (problem.Length() > 0 && db.FileErrno() != 0) {
+                unread = CouldNotBeRead(file.GetPath(), XSystemError::Text(db.FileErrno()).c_str());
+                problem = XString();
+            }
             // Another process that is writing lets the check read, but would
             // stop the run's first write after the same wait: ask for the
             // write lock now, while nothing has changed. Other refusals (a
             // read-only file) are left to the write itself, as before.
-            if (problem.Length() == 0) {
+            if (problem.Length() == 0 && unread.Length() == 0) {
                 try {
                     db.Execute("BEGIN IMMEDIATE");
                     db.Execute("ROLLBACK");

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,7 +69,7 @@ const char* const kOldCodesChanged =
     "WHERE ddate BETWEEN '2026-01-12' AND '2026-01-16';";
 
 // What a record holds besides what the durability model follows, for the reads.
-const char* const kReadCalls = "%stat,%lstat,%fstat,getdents64";
+const char* const kReadCalls = "%stat,%lstat,%fstat,getdents64,pread64";
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -400,6 +401,27 @@ size_t SqlitesSizeAtTheRecordsQuery(const SyscallRecord& r, const std::string& f
     return FindCall(r, wal, [&](const TracedCall& call) { return TakesSizeOf(call, cache); });
 }
 
+// A read SQLite makes of the cache: its header and first page are read at
+// offset 0, the change counter at 24; any other offset is a page past the first.
+bool ReadsOf(const TracedCall& call, const std::string& path, bool aLaterPage) {
+    if (call.name != "pread64" || DescriptorArg(call, 0) != path || call.args.size() < 4) return false;
+    return !aLaterPage || std::strtoull(call.args[3].c_str(), nullptr, 10) > 100;
+}
+
+// The cache's check reads every page: one past the first, which the check
+// reports as a row like any damage when the system refuses it.
+size_t SqlitesPageReadInTheCacheCheck(const SyscallRecord& r, const std::string& folder) {
+    return FindCall(r, LogLine(r, "Import Folder: "),
+                    [&](const TracedCall& call) { return ReadsOf(call, CacheOf(folder), true); });
+}
+
+// The record check's query's first read of the cache (the change counter),
+// which SQLite reports as damage when the system refuses it with EIO.
+size_t SqlitesReadAtTheCacheRecordsQuery(const SyscallRecord& r, const std::string& folder) {
+    return FindCall(r, SqlitesSizeAtTheRecordsQuery(r, folder),
+                    [&](const TracedCall& call) { return ReadsOf(call, CacheOf(folder), false); });
+}
+
 // The index of the call that gives the update file its pending name.
 size_t PendingName(const SyscallRecord& record, const std::string& folder) {
     return FindCall(record, 0, [&](const TracedCall& call) {
@@ -603,6 +625,11 @@ const std::vector<ReadCase>& ReadCases() {
         // record check's query, where a failed query was taken for a missing table.
         {"SqlitesFirstSizeOfTheCache", kFaultedRun, nullptr, SqlitesFirstSize, nullptr},
         {"SqlitesSizeAtTheCacheRecordsQuery", kFaultedRun, nullptr, SqlitesSizeAtTheRecordsQuery, nullptr},
+        // SQLite reports a read refused with EIO as a damaged file: the check
+        // called the cache damaged and asked for it to be moved away, and the
+        // record check took the failed query for a missing table.
+        {"SqlitesPageReadInTheCacheCheck", kFaultedRun, nullptr, SqlitesPageReadInTheCacheCheck, nullptr},
+        {"SqlitesReadAtTheCacheRecordsQuery", kFaultedRun, nullptr, SqlitesReadAtTheCacheRecordsQuery, nullptr},
     };
     return cases;
 }

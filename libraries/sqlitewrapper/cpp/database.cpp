@@ -53,6 +53,20 @@ char* StrDup(const char* text) {
     return sqlite3_mprintf("%s", text);
 }
 
+namespace {
+
+// The errno of the last system call on the connection's main file that
+// failed; 0 when none has, or when there is no file to ask.
+int MainFileErrno(sqlite3* db) {
+    int error = 0;
+    if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK) {
+        return 0;
+    }
+    return error;
+}
+
+}  // namespace
+
 // ---- SqlError
 
 SqlError::SqlError(const char* message, const char* where, int code, const char* errmsg,
@@ -83,6 +97,10 @@ bool SqlError::IsSystemFailure() const {
         case SQLITE_NOMEM:
         case SQLITE_CANTOPEN:
             return true;
+        case SQLITE_CORRUPT:
+            // Damage reported after a call on the file failed: the read the
+            // system refused, not the file, is at fault.
+            return systemErrno_ != 0;
         default:
             return false;
     }
@@ -92,6 +110,11 @@ std::string SqlError::Cause() const {
     // The engine says "database or disk is full" for what the system calls ENOSPC.
     if ((Result() & 255) == SQLITE_FULL) {
         return XSystemError::Text(ENOSPC);
+    }
+    // Its "database disk image is malformed" would send the reader after damage
+    // that is not there.
+    if ((Result() & 255) == SQLITE_CORRUPT && systemErrno_ != 0) {
+        return XSystemError::Text(systemErrno_);
     }
     std::string cause = ErrMsg();
     if (cause.empty()) {
@@ -114,10 +137,16 @@ void Check(bool ok, int code, sqlite3* db, const char* where, const char* what) 
     message.Take(sqlite3_mprintf("Sql Error: %s (%s) (%s)", errmsg, what, where));
     const char* text = message.Get();
     // The engine keeps the errno only of an I/O error or a failed open; for
-    // other failures it may be left over from an earlier one.
+    // other failures it may be left over from an earlier one. A read the
+    // system refused with EIO it reports as damage (a file system that finds a
+    // block damaged says EIO), so under damage the errno is the file's own.
     const int primary = code & 255;
-    const int systemErrno =
-        db != nullptr && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) ? sqlite3_system_errno(db) : 0;
+    int systemErrno = 0;
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
+        systemErrno = db != nullptr ? sqlite3_system_errno(db) : 0;
+    } else if (primary == SQLITE_CORRUPT) {
+        systemErrno = MainFileErrno(db);
+    }
     // The class of the primary result code picks the exception.
     switch (primary) {
         case SQLITE_PERM:
@@ -253,6 +282,8 @@ int Database::ExecuteFormat(const char* format, ...) {
     va_end(args);
     return Execute(sql.Get());
 }
+
+int Database::FileErrno() const { return MainFileErrno(db_); }
 
 int Database::Changes() const {
     return db_ ? sqlite3_changes(db_) : 0;

@@ -70,16 +70,20 @@ public:
     // The code as the engine gives it (so -1 reads as -1).
     int Result() const { return static_cast<int>(Code()); }
     // The system's errno under an I/O error or a file that could not be
-    // opened (the engine keeps none for other failures); 0 when none.
+    // opened, and under damage reported after a call on the database file
+    // failed (the engine reports a read refused with EIO as damage); 0 when
+    // none.
     int SystemErrno() const { return systemErrno_; }
     // Whether the system under the database failed (an I/O error, a full
-    // disk, no memory, a file that cannot be opened), as against an answer
-    // about what the database holds (no such table, a damaged file, a
-    // constraint): a read that failed so tells nothing of the database.
+    // disk, no memory, a file that cannot be opened, damage reported for a
+    // call on the file that failed), as against an answer about what the
+    // database holds (no such table, a damaged file, a constraint): a read
+    // that failed so tells nothing of the database.
     bool IsSystemFailure() const;
     // The cause as messages quote it after a path: "No space left on device"
-    // for a full disk, else the engine's text with the system's own after it
-    // when there is an errno ("disk I/O error: Input/output error").
+    // for a full disk, the system's text alone for damage reported for a call
+    // that failed, else the engine's text with the system's own after it when
+    // there is an errno ("disk I/O error: Input/output error").
     std::string Cause() const;
 
 private:
@@ -160,6 +164,12 @@ public:
     // The change count of the most recent INSERT, UPDATE or DELETE of this
     // connection, also one run through a Query.
     int Changes() const;
+
+    // The errno of the last system call on the main database file that failed
+    // since this connection opened it; 0 when none has. The engine's own
+    // integrity check reports a page it could not read as a text row, with no
+    // error; this tells such a row from damage.
+    int FileErrno() const;
 
     sqlite3* Handle() const { return db_; }
 
