@@ -29,13 +29,8 @@
 
 using AttendanceCache::CacheCause;
 using AttendanceCache::HeldByAnotherProcess;
-
-namespace {
-
-// What a failed export adds after its cause.
-const char* const kNotSent = ": the update file was not sent; its rows go out with the next run.";
-
-}  // namespace
+using AttendanceCache::kNotSent;
+using AttendanceCache::NotMarked;
 
 struct DataAccessBase::CachedAttendance {
     const char* table;
@@ -92,9 +87,8 @@ void DataAccessBase::ExportCachedAttendance(const CachedAttendance& kind) {
         RollBackAttendanceMarks();
         const XString cache = CacheFile().GetPath();
         const XString text =
-            (marking ? XString("The exported attendance rows could not be marked in the attendance cache ") + cache
-                     : XString("The attendance cache ") + cache + " could not be read") +
-            " (" + CacheCause(e) + ")" + kNotSent;
+            marking ? NotMarked(cache, CacheCause(e), kNotSent)
+                    : XString("The attendance cache ") + cache + " could not be read (" + CacheCause(e) + ")" + kNotSent;
         throw XException(text.CStr(), e.Code());
     } catch (const XException& e) {
         // The update file's own errors name the file and the cause.
@@ -274,9 +268,8 @@ void DataAccessBase::CommitAttendanceMarks() {
             attendanceDatabase.Execute("rollback transaction");
         } catch (const XException&) {
         }
-        throw XException((XString("The exported attendance rows could not be marked in the attendance cache ") +
-                          CacheFile().GetPath() + " (" + CacheCause(e) +
-                          "): the update file waits under its pending name for the next run.")
+        throw XException(NotMarked(CacheFile().GetPath(), CacheCause(e),
+                                   ": the update file waits under its pending name for the next run.")
                              .CStr(),
                          0);
     }

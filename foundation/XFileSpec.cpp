@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,29 +38,12 @@ bool Present(const std::string& path, XFileSpec::Lookup lookup) {
 std::string FindIgnoringCase(const std::string& folder, const std::string& name, XFileSpec::Lookup lookup) {
     std::string found;
     const std::string listed = folder.empty() ? "." : folder;
-    DIR* dir = opendir(listed.c_str());
-    if (dir == nullptr) {
-        const int error = errno;
-        if (lookup == XFileSpec::kChecked && !XFileSpec::IsAbsence(error)) {
-            XFileSpec::ListingFailed(XCodePage::Utf8ToWin(listed).c_str(), error);
+    XFileSpec::ReadFolder(listed, XCodePage::Utf8ToWin(listed).c_str(), lookup, [&](const char* entry) {
+        if (XStrICmp(entry, name.c_str()) == 0 && (found.empty() || entry < found)) {
+            found = entry;
         }
-        return found;
-    }
-    for (;;) {
-        errno = 0;
-        struct dirent* item = readdir(dir);
-        if (item == nullptr) {
-            const int error = errno;
-            closedir(dir);
-            if (error != 0 && lookup == XFileSpec::kChecked) {
-                XFileSpec::ListingFailed(XCodePage::Utf8ToWin(listed).c_str(), error);
-            }
-            return found;
-        }
-        if (XStrICmp(item->d_name, name.c_str()) == 0 && (found.empty() || item->d_name < found)) {
-            found = item->d_name;
-        }
-    }
+    });
+    return found;
 }
 
 }  // namespace
@@ -72,6 +56,29 @@ void XFileSpec::LookUpFailed(const char* path, int error) {
 
 void XFileSpec::ListingFailed(const char* path, int error) {
     XThrow(static_cast<uint32_t>(error), "Could not list folder: %s (%s)", path, XSystemError::Text(error).c_str());
+}
+
+bool XFileSpec::ReadFolder(const std::string& folder, const char* shown, Lookup lookup,
+                           const std::function<void(const char* name)>& each) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+    if (!dir) {
+        if (lookup == kChecked && !IsAbsence(errno)) {
+            ListingFailed(shown, errno);
+        }
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const struct dirent* item = readdir(dir.get());
+        if (item == nullptr) {
+            // The end, or a read that failed: only errno tells them apart.
+            if (lookup == kChecked && errno != 0) {
+                ListingFailed(shown, errno);
+            }
+            return true;
+        }
+        each(item->d_name);
+    }
 }
 
 std::string XFileSpec::SystemPath(const char* path, Lookup lookup) {

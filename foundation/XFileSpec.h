@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class XString;
@@ -42,6 +43,12 @@ public:
     // "Could not look up file: PATH (REASON)", "Could not list folder: PATH (REASON)".
     [[noreturn]] static void LookUpFailed(const char* path, int error);
     [[noreturn]] static void ListingFailed(const char* path, int error);
+    // Hands each the name of every entry of the folder at the system path
+    // folder ("." and ".." included), in the system's order; false when the
+    // folder is not there. A folder that cannot be opened or read leniently
+    // gives what was read; checked, it throws ListingFailed naming shown.
+    static bool ReadFolder(const std::string& folder, const char* shown, Lookup lookup,
+                           const std::function<void(const char* name)>& each);
 
     XFileSpec();
     explicit XFileSpec(const char* path);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "XChar.h"
@@ -65,35 +63,19 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
     }
     const bool checked = (flags_ & kChecked) != 0;
     const XFileSpec::Lookup lookup = checked ? XFileSpec::kChecked : XFileSpec::kLenient;
-    std::string folder = XFileSpec::SystemPath(folder_.GetPath(), lookup);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
-    if (!dir) {
-        if (checked && !XFileSpec::IsAbsence(errno)) {
-            XFileSpec::ListingFailed(folder_.GetPath(), errno);
-        }
-        return false;
-    }
-    for (;;) {
-        errno = 0;
-        struct dirent* item = readdir(dir.get());
-        if (item == nullptr) {
-            // The end, or a read that failed: only errno tells them apart.
-            if (checked && errno != 0) {
-                XFileSpec::ListingFailed(folder_.GetPath(), errno);
-            }
-            break;
-        }
-        std::string name = XCodePage::Utf8ToWin(item->d_name);
+    const std::string folder = XFileSpec::SystemPath(folder_.GetPath(), lookup);
+    const bool there = XFileSpec::ReadFolder(folder, folder_.GetPath(), lookup, [&](const char* systemName) {
+        std::string name = XCodePage::Utf8ToWin(systemName);
         if (!Matches(pattern_.CStr(), name.c_str())) {
-            continue;
+            return;
         }
         struct stat info;
-        if (lstat((folder + item->d_name).c_str(), &info) != 0) {
+        if (lstat((folder + systemName).c_str(), &info) != 0) {
             // Gone since it was listed; anything else hides what the entry is.
             if (checked && errno != ENOENT) {
                 XFileSpec::LookUpFailed((folder_.GetPath() + name).c_str(), errno);
             }
-            continue;
+            return;
         }
         uint32_t bits = 0;
         if (S_ISLNK(info.st_mode)) {
@@ -108,11 +90,13 @@ bool XFolderIterator::First(XFileSpec& out, uint32_t* attributes) {
             bits = kAttrNormal;
         }
         if ((bits & kAttrDirectory) != 0 && ((flags_ & kFolders) == 0 || name[0] == '.')) {
-            continue;
+            return;
         }
         entries_.push_back(Entry{name, bits});
+    });
+    if (!there) {
+        return false;
     }
-    dir.reset();
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return Deliver(out, attributes);

@@ -75,4 +75,14 @@ inline XString CouldNotBeRead(const XString& path, const XException& e) {
     return CouldNotBeRead(path, CacheCause(e));
 }
 
+// What a failed export adds after its cause: the marks went back with it.
+const char* const kNotSent = ": the update file was not sent; its rows go out with the next run.";
+
+// What the run says when the exported rows could not be marked as sent, then
+// what became of the update file (kNotSent, or where it waits).
+inline XString NotMarked(const XString& path, const XString& cause, const char* outcome) {
+    return XString("The exported attendance rows could not be marked in the attendance cache ") + path + " (" +
+           cause + ")" + outcome;
+}
+
 }  // namespace AttendanceCache

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "AttendanceCache.h"
 #include "CachePause.h"
 #include "XFileReplacement.h"
 #include "SchoolConfigXml.h"
@@ -292,10 +293,8 @@ void GRXWriter::EndUpdate() {
         // Marks that SQLite rolled back with their transaction: the record
         // written now would commit alone, and the file carry rows no commit marks.
         if (AttendanceMarksOpened() && !inTransaction)
-            throw XException((XString("The exported attendance rows could not be marked in the attendance cache ") +
-                              CacheFile().GetPath() +
-                              " (its transaction was rolled back): the update file was not sent; its rows go out "
-                              "with the next run.")
+            throw XException(AttendanceCache::NotMarked(CacheFile().GetPath(), "its transaction was rolled back",
+                                                        AttendanceCache::kNotSent)
                                  .CStr(),
                              0);
         CheckHeldCache(!inTransaction);
@@ -387,8 +386,7 @@ void GRXWriter::NamePendingUpdateFiles() {
         target.SetName(XString(name.substr(0, dot).c_str()));
         struct stat named, waiting;
         if (target.Stat(&named, XFileSpec::kChecked) && entry.Stat(&waiting, XFileSpec::kChecked) &&
-            named.st_ino == waiting.st_ino &&
-            named.st_dev == waiting.st_dev) {
+            named.st_ino == waiting.st_ino && named.st_dev == waiting.st_dev) {
             // Named already, but the name may not be on the disk: the waiting
             // name goes only once it is.
             FlushFolderAfter(grxFolder, XString("naming ") + target.GetName());
